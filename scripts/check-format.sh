@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# Fails when a source file of ours differs from what clang-format makes of it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' | xargs -r clang-format --dry-run --Werror

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the reference web service when nothing answers on its port,
+# then starts the program.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMVT_BUILD_TESTS=OFF
+
+service="$root/build/release/service/morvantelo-service"
+if [ -x "$service" ] && ! (exec 3<>/dev/tcp/127.0.0.1/8733) 2>/dev/null; then
+    data="${XDG_DATA_HOME:-$HOME/.local/share}/Morvantelo"
+    mkdir -p "$data"
+    nohup "$service" --db "$data/service.sqlite" >"$data/service.log" 2>&1 &
+fi
+
+exec "$root/build/release/src/app/morvantelo" "$@"

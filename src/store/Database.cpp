@@ -1,0 +1,150 @@
+#include "store/Database.h"
+
+#include "store/DatabaseError.h"
+#include "store/InternalDate.h"
+
+#include <QDebug>
+
+#include <sqlite3.h>
+
+namespace mvt {
+
+Database::Database(const QString &path)
+{
+    if (sqlite3_open(path.toUtf8().constData(), &m_db) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DatabaseError::open(message);
+    }
+    sqlite3_busy_timeout(m_db, 2000);
+}
+
+Database::~Database()
+{
+    m_cache.clear();
+    sqlite3_close(m_db);
+}
+
+QString Database::errorMessage() const
+{
+    return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+void Database::execute(const char *sql)
+{
+    Statement statement(m_db, sql);
+    if (!statement.run())
+        throw DatabaseError::unload(errorMessage());
+}
+
+bool Database::hasColumn(const char *table, const char *column)
+{
+    Statement info(m_db, "SELECT name FROM pragma_table_info(?)");
+    info.bind(1, QString::fromUtf8(table));
+    while (info.next()) {
+        if (info.columnText(0) == QLatin1String(column))
+            return true;
+    }
+    return false;
+}
+
+void Database::addColumn(const char *sql)
+{
+    Statement statement(m_db, sql);
+    qInfo("Field inserted");
+    if (!statement.run())
+        throw DatabaseError::unload(errorMessage());
+}
+
+// The upgrade runs as one transaction with the Version row written last, so it is never half done;
+// a database that an earlier release upgraded only partly is completed column by column.
+void Database::upgradeSchema()
+{
+    execute("CREATE TABLE IF NOT EXISTS Version (DBVersion VARCHAR)");
+    {
+        Statement versions(m_db, "SELECT DBVersion FROM Version");
+        if (versions.next())
+            return execute("CREATE TABLE IF NOT EXISTS DeletedHistoryItems (ItemName TEXT, DeletedDate INTEGER)");
+    }
+    inTransaction([this] {
+        if (!hasColumn("ShoppingListItems", "Ordering"))
+            addColumn("ALTER TABLE ShoppingListItems ADD COLUMN Ordering INTEGER");
+        if (!hasColumn("ShoppingListItemHistory", "CreationDate")) {
+            addColumn("ALTER TABLE ShoppingListItemHistory ADD COLUMN CreationDate INTEGER");
+            Statement stamp(m_db, "UPDATE ShoppingListItemHistory SET CreationDate = ?");
+            stamp.bind(1, InternalDate().getDateAsInteger());
+            if (!stamp.run())
+                throw DatabaseError::unload(errorMessage());
+        }
+        Statement version(m_db, "INSERT INTO Version (DBVersion) VALUES (?)");
+        version.bind(1, QStringLiteral("2.0.0"));
+        if (!version.run())
+            throw DatabaseError::unload(errorMessage());
+    });
+    execute("CREATE TABLE IF NOT EXISTS DeletedHistoryItems (ItemName TEXT, DeletedDate INTEGER)");
+}
+
+// An empty counter table would hand out 1 again and collide with existing rows, so it is
+// refilled with the largest id any table already uses.
+int Database::updateLastId()
+{
+    int next = 0;
+    bool hasRow = false;
+    {
+        Statement read(m_db, "SELECT MAX(LastId), COUNT(*) FROM TableIds");
+        if (read.next()) {
+            hasRow = read.columnInt(1) > 0;
+            next = read.columnInt(0) + 1;
+        }
+    }
+    if (!hasRow) {
+        Statement largest(m_db, "SELECT MAX(Id) FROM ("
+                                "SELECT MAX(RecipeId) AS Id FROM Recipes UNION ALL "
+                                "SELECT MAX(IngredientId) FROM RecipeIngredients UNION ALL "
+                                "SELECT MAX(CategoryId) FROM RecipeCategories UNION ALL "
+                                "SELECT MAX(ShoppingListId) FROM ShoppingLists UNION ALL "
+                                "SELECT MAX(ItemId) FROM ShoppingListItems)");
+        next = (largest.next() ? largest.columnInt(0) : 0) + 1;
+        Statement insert(m_db, "INSERT INTO TableIds (LastId) VALUES (?)");
+        insert.bind(1, next);
+        if (!insert.run())
+            throw DatabaseError::unload(errorMessage());
+        return next;
+    }
+    Statement store(m_db, "UPDATE TableIds SET LastId = ?");
+    store.bind(1, next);
+    if (!store.run())
+        throw DatabaseError::unload(errorMessage());
+    return next;
+}
+
+CachedStatement Database::cached(const char *sql)
+{
+    auto &slot = m_cache[sql];
+    if (!slot)
+        slot = std::make_unique<Statement>(m_db, sql);
+    return CachedStatement(*slot);
+}
+
+void Database::inTransaction(const std::function<void()> &body)
+{
+    // Nested calls join the outer transaction, which alone commits or rolls back.
+    if (m_transactionDepth > 0) {
+        body();
+        return;
+    }
+    execute("BEGIN IMMEDIATE");
+    ++m_transactionDepth;
+    try {
+        body();
+    } catch (...) {
+        --m_transactionDepth;
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    --m_transactionDepth;
+    execute("COMMIT");
+}
+
+} // namespace mvt

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "store/Statement.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+struct sqlite3;
+
+namespace mvt {
+
+class Database;
+
+// A cached statement in use: it is reset (bindings cleared) when the use ends, whatever happens.
+class CachedStatement
+{
+public:
+    explicit CachedStatement(Statement &statement) : m_statement(statement) {}
+    ~CachedStatement() { m_statement.reset(); }
+    CachedStatement(const CachedStatement &) = delete;
+    CachedStatement &operator=(const CachedStatement &) = delete;
+    Statement *operator->() { return &m_statement; }
+    Statement &operator*() { return m_statement; }
+
+private:
+    Statement &m_statement;
+};
+
+// The one connection of the process, with the id counter, the statement cache of the record
+// classes and this computer's device identifier.
+class Database
+{
+public:
+    // Opens the file; a failure raises DatabaseError::open.
+    explicit Database(const QString &path);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    sqlite3 *handle() const { return m_db; }
+    QString errorMessage() const;
+
+    // Brings an older schema to the current one and creates the tables made at every start.
+    void upgradeSchema();
+
+    // Advances the single id counter of every table and returns the new id.
+    int updateLastId();
+
+    // A statement prepared once on first use and kept for the life of the connection.
+    CachedStatement cached(const char *sql);
+
+    // Runs body in one transaction: a DatabaseError inside rolls everything back and is raised again.
+    void inTransaction(const std::function<void()> &body);
+
+    const QString &deviceIdentifier() const { return m_deviceIdentifier; }
+    void setDeviceIdentifier(const QString &identifier) { m_deviceIdentifier = identifier; }
+
+private:
+    bool hasColumn(const char *table, const char *column);
+    void addColumn(const char *sql);
+    void execute(const char *sql);
+
+    sqlite3 *m_db = nullptr;
+    std::map<std::string, std::unique_ptr<Statement>> m_cache;
+    QString m_deviceIdentifier;
+    int m_transactionDepth = 0;
+};
+
+} // namespace mvt

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace mvt {
+
+// Where the account password lives instead of the database: one entry per account name.
+class SecretStore
+{
+public:
+    virtual ~SecretStore() = default;
+    // Absent when there is no entry or the store cannot be read.
+    virtual std::optional<QString> readPassword(const QString &account) = 0;
+    // False when the store could not be written; the previous entry then stays.
+    virtual bool storePassword(const QString &account, const QString &password) = 0;
+    virtual bool removePassword(const QString &account) = 0;
+};
+
+} // namespace mvt

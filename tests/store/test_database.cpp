@@ -1,0 +1,113 @@
+#include "StoreFixture.h"
+#include "store/DatabaseError.h"
+#include "store/InternalDate.h"
+
+#include <QtTest>
+
+using namespace mvt;
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void legacyUpgradeRunsOnce();
+    void halfUpgradedDatabaseIsCompleted();
+    void idCounterAdvances();
+    void idCounterWithoutRowContinuesAfterLargestId();
+    void openFailureCarriesText();
+    void failedTransactionLeavesDatabaseAsItWas();
+};
+
+void TestDatabase::legacyUpgradeRunsOnce()
+{
+    QTemporaryDir dir;
+    auto db = test::databaseFromSchema(dir, QStringLiteral("tests/fixtures/legacy-schema.sql"));
+    QVERIFY(db);
+    QTest::ignoreMessage(QtInfoMsg, "Field inserted");
+    QTest::ignoreMessage(QtInfoMsg, "Field inserted");
+    db->upgradeSchema();
+    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM Version WHERE DBVersion = '2.0.0'"), 1);
+    const int today = InternalDate().getDateAsInteger();
+    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM ShoppingListItemHistory WHERE CreationDate = "
+                                 "strftime('%Y%m%d', 'now', 'localtime') + 0"),
+             2);
+    QVERIFY(today > 20000000);
+    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM pragma_table_info('ShoppingListItems') "
+                                 "WHERE name = 'Ordering'"),
+             1);
+    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM DeletedHistoryItems"), 0);
+
+    db->upgradeSchema();
+    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM Version"), 1);
+}
+
+void TestDatabase::halfUpgradedDatabaseIsCompleted()
+{
+    QTemporaryDir dir;
+    auto db = test::databaseFromSchema(dir, QStringLiteral("tests/fixtures/legacy-schema.sql"));
+    QVERIFY(db);
+    QCOMPARE(sqlite3_exec(db->handle(), "ALTER TABLE ShoppingListItems ADD COLUMN Ordering INTEGER", nullptr, nullptr,
+                          nullptr),
+             SQLITE_OK);
+    QTest::ignoreMessage(QtInfoMsg, "Field inserted");
+    db->upgradeSchema();
+    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM pragma_table_info('ShoppingListItemHistory') "
+                                 "WHERE name = 'CreationDate'"),
+             1);
+    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM Version"), 1);
+}
+
+void TestDatabase::idCounterAdvances()
+{
+    QTemporaryDir dir;
+    auto db = test::databaseFromSchema(dir, QStringLiteral("tests/fixtures/legacy-schema.sql"));
+    QVERIFY(db);
+    QCOMPARE(db->updateLastId(), 42);
+    QCOMPARE(db->updateLastId(), 43);
+    QCOMPARE(db->updateLastId(), 44);
+    QCOMPARE(test::queryInt(*db, "SELECT LastId FROM TableIds"), 44);
+    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM TableIds"), 1);
+}
+
+void TestDatabase::idCounterWithoutRowContinuesAfterLargestId()
+{
+    QTemporaryDir dir;
+    auto db = test::seededDatabase(dir);
+    QVERIFY(db);
+    QCOMPARE(sqlite3_exec(db->handle(),
+                          "DELETE FROM TableIds; INSERT INTO Recipes (RecipeId, DeviceId) VALUES (7, 'a');"
+                          "INSERT INTO ShoppingListItems (ItemId, ShoppingListId, DeviceId) VALUES (12, 3, 'a');",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    QCOMPARE(db->updateLastId(), 13);
+    QCOMPARE(db->updateLastId(), 14);
+    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM TableIds"), 1);
+}
+
+void TestDatabase::openFailureCarriesText()
+{
+    try {
+        Database db(QStringLiteral("/nonexistent-folder/x/Morvantdb.sql"));
+        QFAIL("opening a database in a missing folder succeeded");
+    } catch (const DatabaseError &error) {
+        QVERIFY2(error.text().startsWith(QStringLiteral("Failed to open database with message '")),
+                 qPrintable(error.text()));
+    }
+}
+
+void TestDatabase::failedTransactionLeavesDatabaseAsItWas()
+{
+    QTemporaryDir dir;
+    auto db = test::seededDatabase(dir);
+    QVERIFY(db);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, db->inTransaction([&] {
+        Statement insert(db->handle(), "INSERT INTO Filters (CategoryName) VALUES ('kept?')");
+        QVERIFY(insert.run());
+        Statement broken(db->handle(), "INSERT INTO NoSuchTable VALUES (1)");
+    }));
+    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM Filters"), 0);
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "test_database.moc"

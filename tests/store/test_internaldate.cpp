@@ -1,0 +1,88 @@
+#include "store/InternalDate.h"
+
+#include <QtTest>
+
+#include <cstdlib>
+#include <ctime>
+
+using namespace mvt;
+
+class TestInternalDate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fromInteger_data();
+    void fromInteger();
+    void ordering();
+    void customDayBeginsAtLocalMidnight();
+    void missingMidnightBeginsAtFirstExistingMoment();
+    void todayMatchesClock();
+};
+
+void TestInternalDate::fromInteger_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::newRow("5 March") << 20240305 << 2024 << 3 << 5;
+    QTest::newRow("last day of year") << 20231231 << 2023 << 12 << 31;
+    QTest::newRow("no date") << 0 << 0 << 0 << 0;
+}
+
+void TestInternalDate::fromInteger()
+{
+    QFETCH(int, stored);
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    const InternalDate date = InternalDate::initWithCustomDate(stored);
+    QCOMPARE(date.year(), year);
+    QCOMPARE(date.month(), month);
+    QCOMPARE(date.day(), day);
+    QCOMPARE(date.getDateAsInteger(), stored);
+}
+
+void TestInternalDate::ordering()
+{
+    const auto newYearsEve = InternalDate::initWithCustomDate(20231231);
+    const auto newYear = InternalDate::initWithCustomDate(20240101);
+    QVERIFY(newYearsEve.isMinorThan(newYear));
+    QVERIFY(!newYear.isMinorThan(newYearsEve));
+    QVERIFY(!newYear.isMinorThan(newYear));
+    QVERIFY(newYear.isEqualThan(newYear));
+    QVERIFY(!newYear.isEqualThan(newYearsEve));
+}
+
+void TestInternalDate::customDayBeginsAtLocalMidnight()
+{
+    const QDateTime begin = InternalDate::initWithCustomDate(20240305).getDate();
+    QCOMPARE(begin.date(), QDate(2024, 3, 5));
+    QCOMPARE(begin.time(), QTime(0, 0));
+    QCOMPARE(InternalDate::initWithEspecifiedDate(begin.addSecs(3600 * 23)).getDateAsInteger(), 20240305);
+}
+
+void TestInternalDate::missingMidnightBeginsAtFirstExistingMoment()
+{
+    // Santiago de Chile moved its clocks from 00:00 to 01:00 on 8 September 2024: that midnight never happened.
+    const QByteArray previous = qgetenv("TZ");
+    qputenv("TZ", "America/Santiago");
+    tzset();
+    const QDateTime begin = InternalDate::initWithCustomDate(20240908).getDate();
+    QVERIFY(begin.isValid());
+    QCOMPARE(begin.date(), QDate(2024, 9, 8));
+    QCOMPARE(begin.time(), QTime(1, 0));
+    QCOMPARE(InternalDate::initWithEspecifiedDate(begin).getDateAsInteger(), 20240908);
+    qputenv("TZ", previous);
+    tzset();
+}
+
+void TestInternalDate::todayMatchesClock()
+{
+    const QDate now = QDate::currentDate();
+    QCOMPARE(InternalDate().getDateAsInteger(), now.year() * 10000 + now.month() * 100 + now.day());
+}
+
+QTEST_GUILESS_MAIN(TestInternalDate)
+#include "test_internaldate.moc"
