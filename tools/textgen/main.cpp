@@ -1,5 +1,6 @@
 // Turns the text catalogue data file into the language tables, so that a text is written in one place only and a
 // key missing from any language stops the build instead of showing an empty label.
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -310,6 +311,10 @@ int main(int argc, char **argv)
         const QString cls = QStringLiteral("r_Resource") + languages[column].code;
         files.append({cls + QStringLiteral(".h"), languageHeader(languages[column], entries)});
         files.append({cls + QStringLiteral(".cpp"), languageSource(column, entries)});
+    }
+    if (!QDir().mkpath(outDir)) {
+        complain(QStringLiteral("cannot create %1").arg(outDir));
+        return 1;
     }
     for (const auto &[name, content] : files) {
         if (!writeIfChanged(outDir + u'/' + name, content))
