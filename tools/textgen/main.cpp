@@ -30,7 +30,6 @@ struct Entry
 {
     QString key;
     QStringList texts;
-    int line = 0;
 };
 
 void complain(const QString &message)
@@ -70,7 +69,7 @@ bool readCatalogue(const QString &path, QList<Entry> &entries)
         if (line.trimmed().isEmpty() || line.startsWith(u'#'))
             continue;
         const auto fail = [&](const QString &message) {
-            complain(QStringLiteral("%1:%2: %3").arg(path).arg(lineNumber).arg(message));
+            complain(QStringLiteral("%1:%2: %3").arg(path, QString::number(lineNumber), message));
             ok = false;
         };
         if (!headerSeen) {
@@ -91,7 +90,7 @@ bool readCatalogue(const QString &path, QList<Entry> &entries)
             fail(QStringLiteral("%1 has more than %2 texts (a tab inside a text?)").arg(key).arg(languageCount));
             continue;
         }
-        Entry entry{key, {}, lineNumber};
+        Entry entry{key, {}};
         bool entryOk = true;
         for (int column = 0; column < languageCount; ++column) {
             const QString &languageName = languages[column].name;
