@@ -1,0 +1,120 @@
+#include "store/Option.h"
+
+#include "store/Database.h"
+#include "store/DatabaseError.h"
+#include "store/FieldChange.h"
+#include "store/RowRead.h"
+#include "store/SecretStore.h"
+
+#include <QDebug>
+
+namespace mvt {
+
+namespace {
+QString accountKey(const std::optional<QString> &account)
+{
+    return account.value_or(QString(QLatin1String("")));
+}
+} // namespace
+
+Option::Option(Database &db, SecretStore &secrets) : m_db(db), m_secrets(secrets)
+{}
+
+int Option::insertNewOptionValues(Database &db)
+{
+    auto insert = db.cached("INSERT INTO Options (Language) VALUES (?)");
+    insert->bind(1, QStringLiteral("en"));
+    if (!insert->run())
+        throw DatabaseError::insert(db.errorMessage());
+    return 0;
+}
+
+std::shared_ptr<Option> Option::initOptionsFromdDatabase(Database &db, SecretStore &secrets)
+{
+    std::shared_ptr<Option> option(new Option(db, secrets));
+    bool hasRow = false;
+    std::optional<QString> legacyPassword;
+    {
+        auto read = db.cached("SELECT UserAccount, Password, Language FROM Options LIMIT 1");
+        if (readRow(*read)) {
+            hasRow = true;
+            option->setUserAccount(read->columnOptionalText(0));
+            option->setLanguage(read->isNull(2) ? QStringLiteral("en") : read->columnText(2));
+            legacyPassword = read->columnOptionalText(1);
+        }
+    }
+    if (hasRow) {
+        option->m_storedAccount = option->m_userAccount;
+        if (legacyPassword && !legacyPassword->isEmpty()) {
+            option->setPassword(legacyPassword);
+            option->moveLegacyPassword(*legacyPassword);
+        } else {
+            option->setPassword(secrets.readPassword(accountKey(option->m_userAccount)));
+        }
+    }
+    option->m_dirty = false;
+    return option;
+}
+
+// secure_delete makes SQLite overwrite the freed bytes, so the old password does not linger in the file.
+// When the credential store refuses it, the column keeps it and the move is tried at the next start.
+void Option::moveLegacyPassword(const QString &password)
+{
+    if (!m_secrets.storePassword(accountKey(m_userAccount), password)) {
+        qWarning("The password could not be moved to the credential store; it is kept until the next start.");
+        return;
+    }
+    Statement secureDelete(m_db.handle(), "PRAGMA secure_delete = ON");
+    if (!secureDelete.run())
+        throw DatabaseError::unload(m_db.errorMessage());
+    Statement clear(m_db.handle(), "UPDATE Options SET Password = NULL");
+    if (!clear.run())
+        throw DatabaseError::unload(m_db.errorMessage());
+}
+
+bool Option::unloadData()
+{
+    if (!m_dirty)
+        return true;
+    {
+        auto update = m_db.cached("UPDATE Options SET UserAccount = ?, Password = NULL, Language = ?");
+        update->bind(1, m_userAccount);
+        update->bind(2, m_language && !m_language->isEmpty() ? *m_language : QStringLiteral("en"));
+        if (!update->run())
+            throw DatabaseError::unload(m_db.errorMessage());
+    }
+    if (!storePassword())
+        return false;
+    m_dirty = false;
+    return true;
+}
+
+bool Option::storePassword()
+{
+    const QString account = accountKey(m_userAccount);
+    const bool stored = m_password && !m_password->isEmpty() ? m_secrets.storePassword(account, *m_password)
+                                                             : m_secrets.removePassword(account);
+    if (!stored)
+        return false;
+    if (m_storedAccount && *m_storedAccount != account && !m_secrets.removePassword(*m_storedAccount))
+        return false;
+    m_storedAccount = account;
+    return true;
+}
+
+void Option::setUserAccount(const std::optional<QString> &value)
+{
+    changeField(m_userAccount, value, m_dirty);
+}
+
+void Option::setPassword(const std::optional<QString> &value)
+{
+    changeField(m_password, value, m_dirty);
+}
+
+void Option::setLanguage(const std::optional<QString> &value)
+{
+    changeField(m_language, value, m_dirty);
+}
+
+} // namespace mvt
