@@ -1,0 +1,101 @@
+#include "shell/BottomBar.h"
+
+#include "shell/AppColors.h"
+#include "shell/DSClickableURLTextField.h"
+#include "shell/Frame.h"
+#include "shell/ShellController.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace mvt {
+
+namespace {
+const char kMakerUrlVariable[] = "MORVANTELO_MAKER_URL";
+const QString kDefaultMakerUrl = QStringLiteral("http://127.0.0.1:8733");
+
+QFont arialBold11()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    font.setBold(true);
+    return font;
+}
+
+void styleLabel(QLabel *label, const QColor &color, Qt::Alignment alignment)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(arialBold11());
+    label->setAlignment(alignment | Qt::AlignTop);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+} // namespace
+
+BottomBar::BottomBar(const QString &backColor, const QString &textColor, QWidget *parent) : QWidget(parent)
+{
+    const QColor text = AppColors::colorWithHexColorString(textColor);
+
+    m_bottomBarBox = new QFrame(this);
+    m_bottomBarBox->setFrameShape(QFrame::NoFrame);
+    m_bottomBarBox->setAutoFillBackground(true);
+    QPalette boxPalette = m_bottomBarBox->palette();
+    boxPalette.setColor(QPalette::Window, AppColors::colorWithHexColorString(backColor));
+    m_bottomBarBox->setPalette(boxPalette);
+
+    m_noticeStartLabel = new QLabel(QStringLiteral("Developed by"), m_bottomBarBox);
+    styleLabel(m_noticeStartLabel, text, Qt::AlignHCenter);
+
+    m_skLabel = new DSClickableURLTextField(m_bottomBarBox);
+    styleLabel(m_skLabel, text, Qt::AlignLeft);
+    const ShellController *controller = ShellController::instance();
+    m_skLabel->setStringValue(QStringLiteral("Software Kelvaro"),
+                              aboutPageUrl(controller ? controller->appLanguage() : QString()));
+
+    m_noticeEndLabel = new QLabel(QStringLiteral("All rights reserved."), m_bottomBarBox);
+    styleLabel(m_noticeEndLabel, text, Qt::AlignLeft);
+
+    m_versionLabel = new QLabel(m_bottomBarBox);
+    styleLabel(m_versionLabel, text, Qt::AlignLeft);
+    m_versionLabel->setText(QStringLiteral("- Version ") + (controller ? controller->appVersion() : QString()));
+}
+
+QString BottomBar::aboutPageUrl(const QString &language)
+{
+    QString site = qEnvironmentVariable(kMakerUrlVariable, kDefaultMakerUrl);
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    QUrl url(site + QStringLiteral("/AboutUs.aspx"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("L"), language);
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+void BottomBar::layoutFrames()
+{
+    const double w = width();
+    m_bottomBarBox->setGeometry(flipToQt(0, 0, w, 22, height()));
+    const double boxHeight = m_bottomBarBox->height();
+    m_noticeStartLabel->setGeometry(flipToQt(w / 2 - 217, 0, 130, 14, boxHeight));
+    m_skLabel->setGeometry(flipToQt(w / 2 - 87, 0, 95, 14, boxHeight));
+    m_noticeEndLabel->setGeometry(flipToQt(w / 2 + 3, 0, 120, 14, boxHeight));
+    m_versionLabel->setGeometry(flipToQt(w / 2 + 123, 0, 100, 14, boxHeight));
+}
+
+void BottomBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutFrames();
+}
+
+void BottomBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    layoutFrames();
+}
+
+} // namespace mvt
