@@ -1,0 +1,137 @@
+#include "sync/WSClient.h"
+
+#include "sync/CodeGenerator.h"
+#include "sync/MorvanteloWebServices.h"
+
+#include <QStringList>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <QtGlobal>
+
+#include <exception>
+
+namespace mvt {
+
+namespace {
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("::1"))
+        return true;
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4 || parts.first() != QLatin1String("127"))
+        return false;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (!ok || value < 0 || value > 255)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+WSClient::WSClient(OptionsProvider options, const QString &appId, const QString &appVersion)
+    : m_options(std::move(options)), m_appId(appId), m_appVersion(appVersion)
+{}
+
+bool WSClient::mayCarryKey(const QString &serviceUrl)
+{
+    const QUrl url(serviceUrl);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
+}
+
+QString WSClient::getKey(const QString &account, const QString &password)
+{
+    return CodeGenerator::GenerateKey(account, password);
+}
+
+WSResponse WSClient::callMorvanteloWebService(int service, const QString &message)
+{
+    try {
+        const QString url = MorvanteloWebServices::getUrl(service);
+        if (!mayCarryKey(url)) {
+            qWarning("Web service call refused: the account key would travel unencrypted to %s",
+                     qPrintable(QUrl(url).host()));
+            return WSResponse::unreadable();
+        }
+        const WSClientOptions options = m_options ? m_options() : WSClientOptions();
+        const FormFields fields{
+            {MorvanteloWebServices::getDataKeyName(service), message},
+            {QStringLiteral("key"), getKey(options.userAccount, options.password)},
+            {QStringLiteral("appId"), m_appId},
+            {QStringLiteral("appVersion"), m_appVersion},
+            {QStringLiteral("language"), options.language},
+        };
+        return callWebServiceMethod(url, MorvanteloWebServices::getOperation(service), fields);
+    } catch (const std::exception &error) {
+        qWarning("Web service call failed: %s", error.what());
+        return WSResponse::unreadable();
+    }
+}
+
+WSResponse WSClient::callMorvanteloUpdaterService(int service, const QString &message)
+{
+    try {
+        const WSClientOptions options = m_options ? m_options() : WSClientOptions();
+        const FormFields fields{
+            {MorvanteloWebServices::getDataKeyName(service), message},
+            {QStringLiteral("appId"), m_appId},
+            {QStringLiteral("appVersion"), m_appVersion},
+            {QStringLiteral("language"), options.language},
+            {QStringLiteral("platformConfiguration"), QString()},
+        };
+        return callWebServiceMethod(MorvanteloWebServices::getUrl(service),
+                                    MorvanteloWebServices::getOperation(service), fields);
+    } catch (const std::exception &error) {
+        qWarning("Update check failed: %s", error.what());
+        return WSResponse::unreadable();
+    }
+}
+
+WSResponse WSClient::callWebServiceMethod(const QString &serviceUrl, const QString &operation,
+                                          const FormFields &parameters)
+{
+    m_webServiceResponse.reset();
+    m_finalResponse.reset();
+    const QString reply = WebServices::callWebService(serviceUrl, operation, parameters, m_idleTimeout);
+    // Nothing may follow the envelope, not even a line break.
+    if (!reply.isEmpty() && reply.endsWith(QLatin1String("</string>")))
+        parseResponse(reply.toUtf8());
+    return WSResponse(m_finalResponse);
+}
+
+void WSClient::parseResponse(const QByteArray &reply, QString *parseError)
+{
+    QXmlStreamReader reader(reply);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (reader.qualifiedName().toString().toLower() == QLatin1String("string"))
+                m_webServiceResponse = QString();
+            break;
+        case QXmlStreamReader::Characters:
+            if (m_webServiceResponse)
+                m_webServiceResponse->append(reader.text());
+            break;
+        case QXmlStreamReader::EndElement:
+            // Text only counts when it stands directly in the element: a child element's end has
+            // already dropped what was collected.
+            if (reader.qualifiedName().toString().toLower() == QLatin1String("string"))
+                m_finalResponse = m_webServiceResponse;
+            m_webServiceResponse.reset();
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError() && parseError)
+        *parseError = reader.errorString();
+}
+
+} // namespace mvt

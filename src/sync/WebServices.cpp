@@ -1,0 +1,179 @@
+#include "sync/WebServices.h"
+
+#include "sync/Formatters.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QStringDecoder>
+#include <QThread>
+#include <QUrl>
+#include <QtGlobal>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace mvt {
+
+namespace {
+
+// Replies are held whole in memory; one larger than this is refused rather than exhausting memory.
+constexpr qsizetype maximumReplySize = 256 * 1024 * 1024;
+
+struct Transfer
+{
+    QByteArray reply;
+    std::chrono::milliseconds idleTimeout;
+    std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
+    curl_off_t downloaded = 0;
+    curl_off_t uploaded = 0;
+    bool cancelled = false;
+    bool idle = false;
+    bool tooLarge = false;
+};
+
+size_t collectReply(char *data, size_t size, size_t count, void *userData)
+{
+    auto *transfer = static_cast<Transfer *>(userData);
+    if (WebServices::isCallCancelled()) {
+        transfer->cancelled = true;
+        return 0;
+    }
+    const size_t bytes = size * count;
+    if (transfer->reply.size() + static_cast<qsizetype>(bytes) > maximumReplySize) {
+        transfer->tooLarge = true;
+        return 0;
+    }
+    transfer->reply.append(data, static_cast<qsizetype>(bytes));
+    transfer->lastActivity = std::chrono::steady_clock::now();
+    return bytes;
+}
+
+size_t noteHeader(char *, size_t size, size_t count, void *userData)
+{
+    static_cast<Transfer *>(userData)->lastActivity = std::chrono::steady_clock::now();
+    return size * count;
+}
+
+// Called by the transfer at least about once a second, also while nothing moves.
+int watchTransfer(void *userData, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
+{
+    auto *transfer = static_cast<Transfer *>(userData);
+    if (WebServices::isCallCancelled()) {
+        transfer->cancelled = true;
+        return 1;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (downloaded != transfer->downloaded || uploaded != transfer->uploaded) {
+        transfer->downloaded = downloaded;
+        transfer->uploaded = uploaded;
+        transfer->lastActivity = now;
+    } else if (now - transfer->lastActivity >= transfer->idleTimeout) {
+        transfer->idle = true;
+        return 1;
+    }
+    return 0;
+}
+
+void initialiseCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter
+{
+    void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
+    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+
+// Only the address is logged: the body carries the key and the user's data.
+QString logAddress(const QString &url)
+{
+    return QUrl(url).toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+}
+
+} // namespace
+
+bool WebServices::isCallCancelled()
+{
+    QThread *current = QThread::currentThread();
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (application && current == application->thread())
+        return false;
+    return current->isInterruptionRequested();
+}
+
+QString WebServices::callWebService(const QString &serviceUrl, const QString &method, const FormFields &params,
+                                    std::chrono::milliseconds idleTimeout)
+{
+    QByteArray body;
+    for (const auto &[name, value] : params) {
+        if (isCallCancelled())
+            return QString();
+        if (!body.isEmpty())
+            body.append('&');
+        body.append(name.toUtf8());
+        body.append('=');
+        body.append(Formatters::formatStringForURL(value).toLatin1());
+    }
+
+    initialiseCurl();
+    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) {
+        qWarning("Web service call not made: the HTTP client could not be set up");
+        return QString();
+    }
+    const QString url = serviceUrl + QLatin1Char('/') + method;
+    const QByteArray urlBytes = url.toUtf8();
+    // Without "Expect:" a larger body would wait for the server's go-ahead first.
+    const std::unique_ptr<curl_slist, CurlDeleter> headers(
+        curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
+    if (!headers || !curl_slist_append(headers.get(), "Expect:")) {
+        qWarning("Web service call not made: out of memory");
+        return QString();
+    }
+
+    Transfer transfer{QByteArray(), idleTimeout};
+    CURL *handle = curl.get();
+    curl_easy_setopt(handle, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.constData());
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collectReply);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, noteHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, watchTransfer);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(idleTimeout.count()));
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // Certificates and host names are checked (libcurl's defaults, set here so no one turns them off).
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+
+    const CURLcode result = curl_easy_perform(handle);
+    if (result != CURLE_OK) {
+        const char *reason = transfer.cancelled  ? "cancelled"
+                             : transfer.idle     ? "no data within the idle time-out"
+                             : transfer.tooLarge ? "reply too large"
+                                                 : curl_easy_strerror(result);
+        qWarning("Web service call to %s failed: %s", qPrintable(logAddress(url)), reason);
+        return QString();
+    }
+
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString reply = decoder.decode(transfer.reply);
+    if (decoder.hasError()) {
+        qWarning("Web service reply from %s is not valid UTF-8", qPrintable(logAddress(url)));
+        return QString();
+    }
+    return reply;
+}
+
+} // namespace mvt

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <chrono>
+
+namespace mvt {
+
+// Form fields in the order they are sent; the service reads them by name.
+using FormFields = QList<QPair<QString, QString>>;
+
+// The blocking form POST to one web method of the service.
+class WebServices
+{
+public:
+    WebServices() = delete;
+
+    // A call gives up after this long without a byte moving either way.
+    static constexpr std::chrono::milliseconds defaultIdleTimeout{std::chrono::seconds(32)};
+
+    // Posts the fields to serviceUrl + "/" + method and answers the reply text; the empty text on any
+    // failure: cancellation of the calling thread (before each field and on every turn of the transfer;
+    // never on the main thread), the idle time-out, a failed transfer, or a reply that is not valid
+    // UTF-8. The reply's HTTP status is not looked at: the envelope tells the outcome.
+    static QString callWebService(const QString &serviceUrl, const QString &method, const FormFields &params,
+                                  std::chrono::milliseconds idleTimeout = defaultIdleTimeout);
+
+    // Whether the calling thread has been asked to stop; the main thread never is.
+    static bool isCallCancelled();
+};
+
+} // namespace mvt
