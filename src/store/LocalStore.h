@@ -1,0 +1,175 @@
+#pragma once
+
+#include "store/DatabaseError.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace mvt {
+
+class Database;
+class Statement;
+class Recipe;
+class Ingredient;
+class Category;
+class ShoppingList;
+class Item;
+
+// A shared list is a list object held through a shared pointer. A renewing refresh installs a new
+// list object, so whoever kept the previous pointer goes on seeing its old contents; an in-place
+// refresh empties and refills the same object. Readers get a pointer to const: only the store
+// changes the lists.
+template <typename T> using RecordList = QList<std::shared_ptr<T>>;
+template <typename T> using SharedRecords = std::shared_ptr<const RecordList<T>>;
+
+// The application's data: the connection, the shared lists the screens read and every data
+// operation on recipes, categories, the stored filter, photo files, shopping lists, items and the
+// purchase history. Single insertions and removals are announced through inserted() and removed()
+// with the key of the list ("recipes", "ingredientsByRecipe", "categoriesByRecipe", "shoppingLists",
+// "itemsByShoppingList"); refreshes announce nothing.
+//
+// Operations that write several statements run them in one transaction: a failure rolls all of them
+// back and raises the DatabaseError with its text.
+class LocalStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The local moment "now"; "today" is its calendar date.
+    using Clock = std::function<QDateTime()>;
+
+    explicit LocalStore(Database &database, Clock clock = {}, QObject *parent = nullptr);
+    ~LocalStore() override;
+
+    Database &database() const { return m_db; }
+    QDateTime now() const;
+    QDate today() const;
+    int todayAsInteger() const;
+
+    SharedRecords<Recipe> recipes() const { return m_recipes; }
+    SharedRecords<ShoppingList> shoppingLists() const { return m_shoppingLists; }
+    SharedRecords<Category> categories() const { return m_categories; }
+    SharedRecords<Recipe> recipesByCategory() const { return m_recipesByCategory; }
+    SharedRecords<Ingredient> ingredientsByRecipe() const { return m_ingredientsByRecipe; }
+    SharedRecords<Recipe> recipesByCategories() const { return m_recipesByCategories; }
+    SharedRecords<Category> categoriesByRecipe() const { return m_categoriesByRecipe; }
+    SharedRecords<Item> itemsByShoppingList() const { return m_itemsByShoppingList; }
+    std::shared_ptr<const QStringList> filterCategories() const { return m_filterCategories; }
+    std::shared_ptr<const QStringList> historyItems() const { return m_historyItems; }
+    // Each suggestion has the keys "item", "LastPurchaseDate", "FirstPurchaseDate", "TotalPurchases"
+    // and "DaysDifference".
+    std::shared_ptr<const QList<QVariantMap>> suggestionItems() const { return m_suggestionItems; }
+
+    // Recipes and categories.
+    void inspectRecipesList();
+    void inspectCat(const std::shared_ptr<Category> &category);
+    void filterByCategories(const QStringList &names);
+    void inspectCategories();
+    void inspectFilter();
+    void inspectRec(const std::shared_ptr<Recipe> &recipe);
+    void inspectRecByCategories(const std::shared_ptr<Recipe> &recipe);
+    void inspectRecCategories(const std::shared_ptr<Recipe> &recipe);
+    void addRecipe();
+    void addIngredient(const std::shared_ptr<Recipe> &recipe, const QString &name, const QString &quantity);
+    void removeIngredient(const std::shared_ptr<Ingredient> &ingredient);
+    void addCategory(const std::shared_ptr<Recipe> &recipe, const QString &categoryName);
+    void addExistingCategories(const std::shared_ptr<Recipe> &recipe, const QString &categoryName);
+    void removeCategory(const std::shared_ptr<Category> &category);
+    void removeRecipe(const std::shared_ptr<Recipe> &recipe);
+    void updateFilterCategories(const QStringList &names);
+    void recipeHasBeenModified(const std::shared_ptr<Recipe> &recipe);
+    void setCurrentShareDateForRecipe(const std::shared_ptr<Recipe> &recipe);
+
+    // Photo files in the data folder. A recipe's photo is "Recipe-<DeviceId>-<RecipeId>.png"; a
+    // device identifier that is not 1 to 64 ASCII letters and digits names no file at all.
+    static std::optional<QString> photoFileName(int recipeId, const QString &deviceId);
+    // The bytes of the recipe's photo file; empty when there is none (the screen then shows
+    // "DefaultImage.png").
+    QByteArray getRecipeImage(const std::shared_ptr<Recipe> &recipe) const;
+    // The photo file's full path, or "DefaultImage.png" when the recipe has none.
+    QString getRecipeImagePath(const std::shared_ptr<Recipe> &recipe) const;
+    // The full path of that file of the data folder, or "DefaultImage.png" when it does not exist.
+    QString imageExists(const QString &fileName) const;
+    bool deleteImageNamed(const QString &fileName) const;
+
+    // Shopping lists and items.
+    void inspectShoppingLists();
+    void inspectShoppingList(const std::shared_ptr<ShoppingList> &list);
+    void addShoppingList();
+    void removeShoppingList(const std::shared_ptr<ShoppingList> &list);
+    void addItem(const std::shared_ptr<ShoppingList> &list);
+    void removeItem(const std::shared_ptr<Item> &item);
+    void removeAllItems(const std::shared_ptr<ShoppingList> &list);
+    void reportShoppListModified(int shoppingListId, const QString &devId);
+    void shoppListHasBeenModified(const std::shared_ptr<ShoppingList> &list);
+    int isCompleted(int itemId, int shoppingListId, const QString &deviceId);
+    int getItemOrder(int itemId, int shoppingListId, const QString &deviceId);
+    void updateItem(const QString &itemName, int itemId, int shoppingListId, const QString &deviceId, int done);
+    // Each row has the keys "itemId", "shoppingListId", "deviceId" and "order".
+    void updateItemsOrder(const std::shared_ptr<ShoppingList> &list, const QList<QVariantMap> &items);
+    bool ItemExistInDatabase(const std::shared_ptr<ShoppingList> &list, const QString &itemName);
+    void addFromHistory(const std::shared_ptr<ShoppingList> &list, const QString &itemName);
+
+    // Where the list detail screen opens after a transfer: the list's index in shoppingLists and the
+    // index in recipes of the recipe with the sent recipe's key, -1 for either when there is none.
+    struct TransferTarget
+    {
+        int listIndex = -1;
+        int recipeIndex = -1;
+    };
+    // Merges the recipe's ingredients into the list, then announces ingredientsSent().
+    TransferTarget sendIngredients2ShoppingList(const std::shared_ptr<Recipe> &recipe,
+                                                const std::shared_ptr<ShoppingList> &list);
+
+    // Purchase history and suggestions.
+    void addToHistoryFromString(const QString &itemName);
+    void addToHistory(const std::shared_ptr<Item> &item);
+    void searchItemsFromHistory();
+    void removeHistoryItem(const QString &itemName);
+    void deleteFromHistory(const QString &itemName);
+    void deleteHistoryItemDel(const QString &itemName);
+    // Whole days from a to b, truncated toward zero.
+    static int daysBetween(const QDateTime &a, const QDateTime &b);
+    void searchItemsFromSuggestions();
+
+signals:
+    void inserted(const QString &key, int index);
+    void removed(const QString &key, int index);
+    // The list detail screen of listIndex is to be shown with the recipe at viewOrigin as its origin
+    // (-1: reached from no recipe).
+    void ingredientsSent(int viewOrigin, int listIndex);
+
+private:
+    using Failure = DatabaseError (*)(const QString &);
+    // Prepares, binds and runs one statement; a step that does not finish raises failure.
+    void execute(const char *sql, const std::function<void(Statement &)> &bind, Failure failure);
+    // Counts a purchase of the name today unless it was counted today already.
+    void countPurchase(const QString &itemName);
+    void fillRecipes(RecordList<Recipe> &list, Statement &query);
+    void deleteFiltersWithoutRecipe(const QString &categoryName);
+
+    Database &m_db;
+    Clock m_clock;
+    std::shared_ptr<RecordList<Recipe>> m_recipes;
+    std::shared_ptr<RecordList<ShoppingList>> m_shoppingLists;
+    std::shared_ptr<RecordList<Category>> m_categories;
+    std::shared_ptr<RecordList<Recipe>> m_recipesByCategory;
+    std::shared_ptr<RecordList<Ingredient>> m_ingredientsByRecipe;
+    std::shared_ptr<RecordList<Recipe>> m_recipesByCategories;
+    std::shared_ptr<RecordList<Category>> m_categoriesByRecipe;
+    std::shared_ptr<RecordList<Item>> m_itemsByShoppingList;
+    std::shared_ptr<QStringList> m_filterCategories;
+    std::shared_ptr<QStringList> m_historyItems;
+    std::shared_ptr<QList<QVariantMap>> m_suggestionItems;
+};
+
+} // namespace mvt

@@ -1,0 +1,153 @@
+#include "store/LocalStore.h"
+
+#include "store/Database.h"
+#include "store/InternalDate.h"
+#include "store/Item.h"
+#include "store/Statement.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mvt {
+
+void LocalStore::addToHistoryFromString(const QString &itemName)
+{
+    m_db.inTransaction([&] {
+        deleteHistoryItemDel(itemName);
+        {
+            Statement lookup(m_db.handle(), "SELECT 1 FROM ShoppingListItemHistory WHERE ItemName = ?");
+            lookup.bind(1, itemName);
+            if (lookup.next())
+                return;
+        }
+        execute(
+            "INSERT INTO ShoppingListItemHistory (ItemName, FirstPurchaseDate, LastPurchaseDate, TotalPurchases, "
+            "PurchasesSinceSync, CreationDate) VALUES (?, 0, 0, 0, 0, ?)",
+            [&](Statement &insert) {
+                insert.bind(1, itemName);
+                insert.bind(2, todayAsInteger());
+            },
+            &DatabaseError::unload);
+    });
+}
+
+void LocalStore::addToHistory(const std::shared_ptr<Item> &item)
+{
+    addToHistoryFromString(item->itemName().value_or(QString()));
+}
+
+void LocalStore::searchItemsFromHistory()
+{
+    m_historyItems->clear();
+    Statement query(m_db.handle(), "SELECT ItemName FROM ShoppingListItemHistory");
+    QList<std::pair<QString, QString>> names;
+    while (query.next()) {
+        QString name = query.columnText(0);
+        names.append({name.toCaseFolded(), std::move(name)});
+    }
+    std::stable_sort(names.begin(), names.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (auto &entry : names)
+        m_historyItems->append(std::move(entry.second));
+}
+
+void LocalStore::removeHistoryItem(const QString &itemName)
+{
+    m_db.inTransaction([&] {
+        execute(
+            "INSERT INTO DeletedHistoryItems (ItemName, DeletedDate) VALUES (?, ?)",
+            [&](Statement &insert) {
+                insert.bind(1, itemName);
+                insert.bind(2, todayAsInteger());
+            },
+            &DatabaseError::unload);
+        deleteFromHistory(itemName);
+    });
+    m_historyItems->removeAll(itemName);
+}
+
+void LocalStore::deleteFromHistory(const QString &itemName)
+{
+    execute(
+        "DELETE FROM ShoppingListItemHistory WHERE ItemName = ?", [&](Statement &remove) { remove.bind(1, itemName); },
+        &DatabaseError::remove);
+}
+
+void LocalStore::deleteHistoryItemDel(const QString &itemName)
+{
+    execute(
+        "DELETE FROM DeletedHistoryItems WHERE ItemName = ?", [&](Statement &remove) { remove.bind(1, itemName); },
+        &DatabaseError::remove);
+}
+
+int LocalStore::daysBetween(const QDateTime &a, const QDateTime &b)
+{
+    return static_cast<int>(a.secsTo(b) / 86400);
+}
+
+void LocalStore::countPurchase(const QString &itemName)
+{
+    int last = 0;
+    {
+        Statement lookup(m_db.handle(), "SELECT LastPurchaseDate FROM ShoppingListItemHistory WHERE ItemName = ?");
+        lookup.bind(1, itemName);
+        if (!lookup.next())
+            return;
+        last = lookup.columnInt(0);
+    }
+    const int today = todayAsInteger();
+    if (InternalDate::initWithCustomDate(last).isEqualThan(InternalDate::initWithCustomDate(today)))
+        return;
+    execute(
+        "UPDATE ShoppingListItemHistory SET TotalPurchases = IFNULL(TotalPurchases, 0) + 1, "
+        "PurchasesSinceSync = IFNULL(PurchasesSinceSync, 0) + 1, LastPurchaseDate = ?1, "
+        "FirstPurchaseDate = CASE WHEN IFNULL(FirstPurchaseDate, 0) = 0 THEN ?1 ELSE FirstPurchaseDate END "
+        "WHERE ItemName = ?2",
+        [&](Statement &update) {
+            update.bind(1, today);
+            update.bind(2, itemName);
+        },
+        &DatabaseError::unload);
+}
+
+// The interval is measured in calendar days rather than in seconds, so a daylight-saving change
+// between two purchases cannot move the expected day. Only the time of day of "now" is a fraction.
+void LocalStore::searchItemsFromSuggestions()
+{
+    m_suggestionItems->clear();
+    const QDateTime moment = now();
+    const QDate todayDate = moment.date();
+    const double nowInDays =
+        static_cast<double>(todayDate.toJulianDay()) + moment.time().msecsSinceStartOfDay() / (24.0 * 60 * 60 * 1000);
+    Statement query(m_db.handle(), "SELECT ItemName, LastPurchaseDate, FirstPurchaseDate, TotalPurchases "
+                                   "FROM ShoppingListItemHistory");
+    while (query.next()) {
+        const int last = query.columnInt(1);
+        const int first = query.columnInt(2);
+        const int total = query.columnInt(3);
+        // Rows without both days, or with the first after the last, only a synchronization can
+        // produce; they carry no interval.
+        if (total <= 1 || first <= 0 || last <= 0 || first > last)
+            continue;
+        const QDate firstDate = InternalDate::initWithCustomDate(first).toQDate();
+        const QDate lastDate = InternalDate::initWithCustomDate(last).toQDate();
+        if (!firstDate.isValid() || !lastDate.isValid())
+            continue;
+        const double mean = static_cast<double>(firstDate.daysTo(lastDate)) / static_cast<double>(total - 1);
+        const QDate expectedDay = lastDate.addDays(static_cast<qint64>(std::floor(mean)));
+        if (expectedDay > todayDate)
+            continue;
+        const double expected = static_cast<double>(lastDate.toJulianDay()) + mean;
+        QVariantMap suggestion;
+        suggestion.insert(QStringLiteral("item"), query.columnText(0));
+        suggestion.insert(QStringLiteral("LastPurchaseDate"), last);
+        suggestion.insert(QStringLiteral("FirstPurchaseDate"), first);
+        suggestion.insert(QStringLiteral("TotalPurchases"), total);
+        suggestion.insert(QStringLiteral("DaysDifference"), static_cast<int>(std::trunc(nowInDays - expected)));
+        m_suggestionItems->append(suggestion);
+    }
+    std::stable_sort(m_suggestionItems->begin(), m_suggestionItems->end(), [](const auto &a, const auto &b) {
+        return a.value(QStringLiteral("DaysDifference")).toInt() > b.value(QStringLiteral("DaysDifference")).toInt();
+    });
+}
+
+} // namespace mvt

@@ -1,0 +1,295 @@
+#include "store/LocalStore.h"
+
+#include "store/Category.h"
+#include "store/Database.h"
+#include "store/Ingredient.h"
+#include "store/Recipe.h"
+#include "store/Statement.h"
+#include "texts/Resource.h"
+
+#include <algorithm>
+
+namespace mvt {
+
+namespace {
+// A renewing refresh: whoever holds the current list object keeps its contents; an empty one is reused.
+template <typename T> std::shared_ptr<RecordList<T>> &renewed(std::shared_ptr<RecordList<T>> &list)
+{
+    if (!list->isEmpty())
+        list = std::make_shared<RecordList<T>>();
+    return list;
+}
+} // namespace
+
+// Names are compared by their Unicode case folding, not by locale rules; each name is folded once.
+void LocalStore::fillRecipes(RecordList<Recipe> &list, Statement &query)
+{
+    QList<std::pair<QString, std::shared_ptr<Recipe>>> rows;
+    while (query.next()) {
+        auto recipe = std::make_shared<Recipe>(query.columnInt(0), m_db, query.columnText(1));
+        rows.append({recipe->recipeName().value_or(QString()).toCaseFolded(), std::move(recipe)});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    list.reserve(rows.size());
+    for (auto &row : rows)
+        list.append(std::move(row.second));
+}
+
+void LocalStore::inspectRecipesList()
+{
+    auto &list = renewed(m_recipes);
+    Statement query(m_db.handle(), "SELECT RecipeId, DeviceId FROM Recipes");
+    fillRecipes(*list, query);
+}
+
+void LocalStore::inspectCat(const std::shared_ptr<Category> &category)
+{
+    if (!m_categories->contains(category))
+        return;
+    auto &list = renewed(m_recipesByCategory);
+    Statement query(m_db.handle(), "SELECT DISTINCT r.RecipeId, r.DeviceId FROM Recipes r JOIN RecipeCategories c "
+                                   "ON c.RecipeId = r.RecipeId AND c.DeviceId = r.DeviceId WHERE c.CategoryName = ?");
+    query.bind(1, category->categoryName());
+    fillRecipes(*list, query);
+}
+
+// One parameter per name; the statement text depends on the number of names only.
+void LocalStore::filterByCategories(const QStringList &names)
+{
+    auto &list = renewed(m_recipesByCategories);
+    QByteArray sql("SELECT DISTINCT RecipeId, DeviceId FROM Recipes");
+    if (!names.isEmpty()) {
+        sql += " WHERE (RecipeId, DeviceId) IN (";
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (i > 0)
+                sql += " INTERSECT ";
+            sql += "SELECT RecipeId, DeviceId FROM RecipeCategories WHERE CategoryName = ?";
+        }
+        sql += ")";
+    }
+    Statement query(m_db.handle(), sql.constData());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        query.bind(static_cast<int>(i + 1), names.at(i));
+    fillRecipes(*list, query);
+}
+
+// The name is taken from the grouping itself: category ids are unique per device only, so the
+// smallest id of a name may also belong to another device's row of another name.
+void LocalStore::inspectCategories()
+{
+    m_categories->clear();
+    Statement query(m_db.handle(), "SELECT MIN(CategoryId), CategoryName FROM RecipeCategories "
+                                   "GROUP BY CategoryName ORDER BY CategoryName");
+    while (query.next()) {
+        auto category = Category::initializeWithPrimaryKey(query.columnInt(0), m_db);
+        category->setCategoryName(query.columnOptionalText(1));
+        m_categories->append(std::move(category));
+    }
+}
+
+void LocalStore::inspectFilter()
+{
+    m_filterCategories->clear();
+    Statement query(m_db.handle(), "SELECT CategoryName FROM Filters ORDER BY rowid");
+    while (query.next())
+        m_filterCategories->append(query.columnText(0));
+}
+
+void LocalStore::inspectRec(const std::shared_ptr<Recipe> &recipe)
+{
+    auto &list = renewed(m_ingredientsByRecipe);
+    Statement query(m_db.handle(), "SELECT IngredientId FROM RecipeIngredients WHERE RecipeId = ? AND DeviceId = ? "
+                                   "ORDER BY rowid");
+    query.bind(1, recipe->primaryKey());
+    query.bind(2, recipe->deviceId());
+    while (query.next()) {
+        auto ingredient = std::make_shared<Ingredient>(query.columnInt(0), *recipe, m_db);
+        ingredient->loadData();
+        list->append(std::move(ingredient));
+    }
+}
+
+void LocalStore::inspectRecByCategories(const std::shared_ptr<Recipe> &recipe)
+{
+    if (m_recipesByCategories->contains(recipe))
+        inspectRec(recipe);
+}
+
+void LocalStore::inspectRecCategories(const std::shared_ptr<Recipe> &recipe)
+{
+    auto &list = renewed(m_categoriesByRecipe);
+    Statement query(m_db.handle(), "SELECT CategoryId FROM RecipeCategories WHERE RecipeId = ? AND DeviceId = ? "
+                                   "ORDER BY rowid");
+    query.bind(1, recipe->primaryKey());
+    query.bind(2, recipe->deviceId());
+    while (query.next())
+        list->append(std::make_shared<Category>(query.columnInt(0), *recipe, m_db));
+}
+
+void LocalStore::addRecipe()
+{
+    const int id = Recipe::insertNewRecipeIntoDatabase(m_db, Resource::language());
+    const auto index = static_cast<int>(m_recipes->size());
+    m_recipes->append(std::make_shared<Recipe>(id, m_db, m_db.deviceIdentifier()));
+    emit inserted(QStringLiteral("recipes"), index);
+}
+
+void LocalStore::addIngredient(const std::shared_ptr<Recipe> &recipe, const QString &name, const QString &quantity)
+{
+    int id = 0;
+    m_db.inTransaction([&] {
+        id = Ingredient::insertNewIngredientIntoDatabase(m_db, *recipe, name, quantity);
+        recipeHasBeenModified(recipe);
+    });
+    auto ingredient = std::make_shared<Ingredient>(id, *recipe, m_db);
+    const auto index = static_cast<int>(m_ingredientsByRecipe->size());
+    m_ingredientsByRecipe->append(ingredient);
+    emit inserted(QStringLiteral("ingredientsByRecipe"), index);
+    ingredient->unloadData();
+}
+
+// The row goes by its key, and the list entry of the same key leaves the list: a screen may hold an
+// object from before a refresh that installed a new list.
+void LocalStore::removeIngredient(const std::shared_ptr<Ingredient> &ingredient)
+{
+    ingredient->deleteFromDatabase();
+    const auto &list = *m_ingredientsByRecipe;
+    const auto found = std::find_if(list.cbegin(), list.cend(), [&](const std::shared_ptr<Ingredient> &entry) {
+        return entry->primaryKey() == ingredient->primaryKey() && entry->recipeId() == ingredient->recipeId() &&
+               entry->deviceId() == ingredient->deviceId();
+    });
+    if (found == list.cend())
+        return;
+    const auto index = static_cast<int>(found - list.cbegin());
+    m_ingredientsByRecipe->removeAt(index);
+    emit removed(QStringLiteral("ingredientsByRecipe"), index);
+}
+
+void LocalStore::addCategory(const std::shared_ptr<Recipe> &recipe, const QString &categoryName)
+{
+    std::shared_ptr<Category> category;
+    m_db.inTransaction([&] {
+        const int id = Category::insertNewCategoryIntoDatabase(m_db, *recipe);
+        recipeHasBeenModified(recipe);
+        category = std::make_shared<Category>(id, *recipe, m_db);
+        category->setCategoryName(categoryName);
+        category->unloadData();
+    });
+    m_categories->append(category);
+    const auto index = static_cast<int>(m_categoriesByRecipe->size());
+    m_categoriesByRecipe->append(category);
+    emit inserted(QStringLiteral("categoriesByRecipe"), index);
+}
+
+void LocalStore::addExistingCategories(const std::shared_ptr<Recipe> &recipe, const QString &categoryName)
+{
+    m_db.inTransaction([&] {
+        const int id = Category::insertNewCategoryIntoDatabase(m_db, *recipe);
+        recipeHasBeenModified(recipe);
+        Category category(id, *recipe, m_db);
+        category.setCategoryName(categoryName);
+        category.unloadData();
+    });
+}
+
+// The stored filter never names a category that no recipe carries any more.
+void LocalStore::deleteFiltersWithoutRecipe(const QString &categoryName)
+{
+    execute(
+        "DELETE FROM Filters WHERE CategoryName = ?1 "
+        "AND NOT EXISTS (SELECT 1 FROM RecipeCategories WHERE CategoryName = ?1)",
+        [&](Statement &remove) { remove.bind(1, categoryName); }, &DatabaseError::remove);
+}
+
+void LocalStore::removeCategory(const std::shared_ptr<Category> &category)
+{
+    // A name-only record of the category list stands for no row.
+    if (!category->deviceId()) {
+        qWarning("A category of the name list cannot be deleted; only a recipe's category can");
+        return;
+    }
+    m_db.inTransaction([&] {
+        const QString name = category->categoryName().value_or(QString());
+        category->deleteFromDatabase();
+        deleteFiltersWithoutRecipe(name);
+    });
+}
+
+// The children and the tombstone go in the same transaction as the row, the tombstone first, so
+// the synchronization never loses a deletion and no orphaned ingredient or category row remains.
+void LocalStore::removeRecipe(const std::shared_ptr<Recipe> &recipe)
+{
+    const auto index = static_cast<int>(m_recipes->indexOf(recipe));
+    if (index < 0)
+        return;
+    recipe->loadData();
+    const int syncVersion = recipe->syncVersion().value_or(0);
+    const auto bindKey = [&](Statement &statement) {
+        statement.bind(1, recipe->primaryKey());
+        statement.bind(2, recipe->deviceId());
+    };
+    m_db.inTransaction([&] {
+        if (syncVersion != 0) {
+            execute(
+                "INSERT INTO DeletedRecipes (RecipeId, DeviceId, SyncVersion) VALUES (?, ?, ?)",
+                [&](Statement &insert) {
+                    bindKey(insert);
+                    insert.bind(3, syncVersion);
+                },
+                &DatabaseError::unload);
+        }
+        execute("DELETE FROM RecipeIngredients WHERE RecipeId = ? AND DeviceId = ?", bindKey, &DatabaseError::remove);
+        QStringList names;
+        {
+            Statement query(m_db.handle(),
+                            "SELECT DISTINCT CategoryName FROM RecipeCategories WHERE RecipeId = ? AND DeviceId = ?");
+            bindKey(query);
+            while (query.next())
+                names.append(query.columnText(0));
+        }
+        execute("DELETE FROM RecipeCategories WHERE RecipeId = ? AND DeviceId = ?", bindKey, &DatabaseError::remove);
+        for (const QString &name : names)
+            deleteFiltersWithoutRecipe(name);
+        recipe->deleteFromDatabase();
+    });
+    m_recipes->removeAt(index);
+    emit removed(QStringLiteral("recipes"), index);
+}
+
+void LocalStore::updateFilterCategories(const QStringList &names)
+{
+    m_db.inTransaction([&] {
+        execute(
+            "DELETE FROM Filters", [](Statement &) {}, &DatabaseError::remove);
+        for (const QString &name : names) {
+            execute(
+                "INSERT INTO Filters (CategoryName) VALUES (?)", [&](Statement &insert) { insert.bind(1, name); },
+                &DatabaseError::unload);
+        }
+    });
+}
+
+void LocalStore::recipeHasBeenModified(const std::shared_ptr<Recipe> &recipe)
+{
+    execute(
+        "UPDATE Recipes SET ModifiedSinceSync = 1 WHERE RecipeId = ? AND DeviceId = ?",
+        [&](Statement &update) {
+            update.bind(1, recipe->primaryKey());
+            update.bind(2, recipe->deviceId());
+        },
+        &DatabaseError::unload);
+}
+
+void LocalStore::setCurrentShareDateForRecipe(const std::shared_ptr<Recipe> &recipe)
+{
+    execute(
+        "UPDATE Recipes SET SharedDate = ? WHERE RecipeId = ? AND DeviceId = ?",
+        [&](Statement &update) {
+            update.bind(1, todayAsInteger());
+            update.bind(2, recipe->primaryKey());
+            update.bind(3, recipe->deviceId());
+        },
+        &DatabaseError::unload);
+}
+
+} // namespace mvt
