@@ -94,6 +94,9 @@ void Item::loadData()
     read->bind(2, m_shoppingListId);
     read->bind(3, m_deviceId);
     setQuantity(readRow(*read) ? read->columnText(0) : QStringLiteral("--"));
+    // The quantity read at creation is usually the one read here, which the setter would not count as a
+    // change; a loaded item is still always saved, so that every save of a loaded item merges.
+    m_dirty = true;
     m_quantityHeld = true;
     m_loaded = true;
 }
