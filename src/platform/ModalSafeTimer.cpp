@@ -1,0 +1,66 @@
+#include "platform/ModalSafeTimer.h"
+
+#include <QApplication>
+#include <QThread>
+
+#include <utility>
+
+namespace mvt {
+
+namespace {
+
+// How often a waiting timer looks whether the modal session is over.
+constexpr int PollMs = 50;
+
+} // namespace
+
+ModalSafeTimer::ModalSafeTimer(QObject *parent) : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &ModalSafeTimer::due);
+}
+
+void ModalSafeTimer::start(int msec, std::function<void()> callback)
+{
+    m_callback = std::move(callback);
+    m_waiting = false;
+    m_clearSeen = false;
+    m_timer.start(msec);
+}
+
+void ModalSafeTimer::stop()
+{
+    m_timer.stop();
+    m_callback = nullptr;
+    m_waiting = false;
+}
+
+bool ModalSafeTimer::isActive() const
+{
+    return m_timer.isActive();
+}
+
+void ModalSafeTimer::due()
+{
+    const int level = QThread::currentThread()->loopLevel();
+    if (QApplication::activeModalWidget()) {
+        m_waiting = true;
+        m_clearSeen = false;
+        m_modalLoopLevel = level;
+        m_timer.start(PollMs);
+        return;
+    }
+    // Once the dialog is hidden, its exec() loop may still be finishing the pass it is in: wait until
+    // the loop level has dropped below it, or a second look at the same level shows a loop that goes on
+    // (a modal dialog shown without a loop of its own).
+    if (m_waiting && level >= m_modalLoopLevel && !m_clearSeen) {
+        m_clearSeen = true;
+        m_timer.start(PollMs);
+        return;
+    }
+    m_waiting = false;
+    const std::function<void()> callback = std::exchange(m_callback, nullptr);
+    callback();
+}
+
+} // namespace mvt

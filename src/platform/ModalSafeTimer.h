@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+namespace mvt {
+
+// A one-shot timer that never runs its callback inside a modal dialog: when it comes due while
+// QApplication::activeModalWidget() is set, it waits until that modal session, and the event loop of
+// a QDialog::exec() with it, has ended, then runs. The stage chain of a synchronization and the status
+// polls of the share, mail and update workers rely on this to stand still while the user answers.
+// Main thread only. Deleting the timer, or its parent, drops a pending callback.
+class ModalSafeTimer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ModalSafeTimer(QObject *parent = nullptr);
+
+    // Arms the timer; a callback still pending is replaced.
+    void start(int msec, std::function<void()> callback);
+    void stop();
+    // True from start() until the callback has begun or stop() was called.
+    bool isActive() const;
+
+private:
+    void due();
+
+    QTimer m_timer;
+    std::function<void()> m_callback;
+    bool m_waiting = false;
+    bool m_clearSeen = false;
+    int m_modalLoopLevel = 0;
+};
+
+} // namespace mvt
