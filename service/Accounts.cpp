@@ -1,0 +1,148 @@
+#include "service/Accounts.h"
+
+#include "service/PasswordHash.h"
+#include "service/ServiceDatabase.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+namespace mvt {
+
+namespace {
+
+constexpr int maxNameLength = 64;
+constexpr int minPasswordLength = 8;
+constexpr int freeFailures = 3;
+constexpr int maxWaitSeconds = 60;
+constexpr auto rememberFor = std::chrono::minutes(10);
+// Keeps the memory of failures bounded when many names are tried.
+constexpr size_t maxTrackedNames = 10000;
+
+// Checked for names without an account, so that a wrong name costs as long as a wrong password.
+const QByteArray &decoyHash()
+{
+    static const QByteArray hash = PasswordHash::make(QStringLiteral("no account has this password"));
+    return hash;
+}
+
+} // namespace
+
+Accounts::Accounts(ServiceDatabase &db) : m_db(db)
+{
+    m_secret.resize(32);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_secret.data()), m_secret.size() / 4);
+}
+
+bool Accounts::isValidName(const QString &name)
+{
+    if (name.isEmpty() || name != name.trimmed() || name.toUcs4().size() > maxNameLength)
+        return false;
+    return std::none_of(name.begin(), name.end(),
+                        [](QChar c) { return c == QLatin1Char(',') || c.category() == QChar::Other_Control; });
+}
+
+bool Accounts::isValidPassword(const QString &password)
+{
+    return password.toUcs4().size() >= minPasswordLength;
+}
+
+Accounts::AddResult Accounts::add(const QString &name, const QString &password)
+{
+    if (!isValidName(name))
+        return AddResult::BadName;
+    if (!isValidPassword(password))
+        return AddResult::ShortPassword;
+    const QByteArray hash = PasswordHash::make(password);
+    return m_db.transaction([&] {
+        auto exists = m_db.statement("SELECT 1 FROM accounts WHERE name = ?");
+        exists->bind(1, name);
+        if (exists->next())
+            return AddResult::Taken;
+        auto insert = m_db.statement("INSERT INTO accounts(name, password_hash, created) VALUES(?, ?, ?)");
+        insert->bind(1, name);
+        insert->bind(2, QString::fromLatin1(hash));
+        ServiceDatabase::bindInt64(*insert, 3, QDateTime::currentSecsSinceEpoch());
+        ServiceDatabase::run(*insert);
+        return AddResult::Added;
+    });
+}
+
+Accounts::Verdict Accounts::verify(const QString &name, const QString &password)
+{
+    const QByteArray digest = digestOf(name, password);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto failures = m_failures.find(name);
+        if (failures != m_failures.end() && Clock::now() < failures->second.notBefore)
+            return {Outcome::Throttled, 0};
+        const auto remembered = m_remembered.find(name);
+        if (remembered != m_remembered.end() && Clock::now() < remembered->second.until &&
+            remembered->second.digest == digest)
+            return {Outcome::Accepted, remembered->second.account};
+    }
+
+    struct Stored
+    {
+        qint64 account = 0;
+        QByteArray hash;
+    };
+    const std::optional<Stored> stored = m_db.transaction([&]() -> std::optional<Stored> {
+        auto select = m_db.statement("SELECT id, password_hash FROM accounts WHERE name = ?");
+        select->bind(1, name);
+        if (!select->next())
+            return std::nullopt;
+        return Stored{ServiceDatabase::columnInt64(*select, 0), select->columnText(1).toLatin1()};
+    });
+
+    // The slow check runs outside the database lock, so other requests go on meanwhile.
+    const bool matches = PasswordHash::matches(stored ? stored->hash : decoyHash(), password);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!stored || !matches) {
+        noteFailure(name);
+        return {Outcome::Refused, 0};
+    }
+    m_failures.erase(name);
+    if (m_remembered.size() >= maxTrackedNames)
+        m_remembered.clear();
+    m_remembered[name] = Remembered{stored->account, digest, Clock::now() + rememberFor};
+    return {Outcome::Accepted, stored->account};
+}
+
+std::optional<qint64> Accounts::find(const QString &name)
+{
+    return m_db.transaction([&]() -> std::optional<qint64> {
+        auto select = m_db.statement("SELECT id FROM accounts WHERE name = ?");
+        select->bind(1, name);
+        if (!select->next())
+            return std::nullopt;
+        return ServiceDatabase::columnInt64(*select, 0);
+    });
+}
+
+QByteArray Accounts::digestOf(const QString &name, const QString &password) const
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(m_secret);
+    hash.addData(name.toUtf8());
+    hash.addData(QByteArrayView("\0", 1));
+    hash.addData(password.toUtf8());
+    return hash.result();
+}
+
+void Accounts::noteFailure(const QString &name)
+{
+    if (m_failures.size() >= maxTrackedNames)
+        m_failures.clear();
+    m_remembered.erase(name);
+    Failures &failures = m_failures[name];
+    ++failures.count;
+    if (failures.count > freeFailures) {
+        const int wait = std::min(maxWaitSeconds, 1 << std::min(failures.count - freeFailures - 1, 6));
+        failures.notBefore = Clock::now() + std::chrono::seconds(wait);
+    }
+}
+
+} // namespace mvt

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+
+namespace mvt {
+
+class ServiceDatabase;
+
+// The accounts of the service: names with salted slow hashes of their passwords. Checking a
+// password is slow on purpose; a password checked recently is remembered in memory as a keyed
+// digest, so a synchronization of many messages pays the slow check once. Repeated failures for
+// one name make further attempts wait.
+class Accounts
+{
+public:
+    enum class AddResult
+    {
+        Added,
+        BadName,
+        ShortPassword,
+        Taken
+    };
+    enum class Outcome
+    {
+        Accepted,
+        Refused,
+        Throttled
+    };
+    struct Verdict
+    {
+        Outcome outcome = Outcome::Refused;
+        qint64 account = 0;
+    };
+
+    explicit Accounts(ServiceDatabase &db);
+
+    static bool isValidName(const QString &name);
+    static bool isValidPassword(const QString &password);
+
+    AddResult add(const QString &name, const QString &password);
+    Verdict verify(const QString &name, const QString &password);
+    // The account of a name, for the pages that links open (no password involved).
+    std::optional<qint64> find(const QString &name);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Failures
+    {
+        int count = 0;
+        Clock::time_point notBefore;
+    };
+    struct Remembered
+    {
+        qint64 account = 0;
+        QByteArray digest;
+        Clock::time_point until;
+    };
+
+    QByteArray digestOf(const QString &name, const QString &password) const;
+    void noteFailure(const QString &name);
+
+    ServiceDatabase &m_db;
+    QByteArray m_secret;
+    std::mutex m_mutex;
+    std::map<QString, Failures> m_failures;
+    std::map<QString, Remembered> m_remembered;
+};
+
+} // namespace mvt

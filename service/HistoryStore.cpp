@@ -1,0 +1,103 @@
+#include "service/HistoryStore.h"
+
+#include "service/ServiceDatabase.h"
+
+#include <algorithm>
+
+namespace mvt {
+
+namespace {
+
+int earliestDay(int a, int b)
+{
+    if (a == 0)
+        return b;
+    if (b == 0)
+        return a;
+    return std::min(a, b);
+}
+
+} // namespace
+
+void HistoryStore::merge(qint64 account, const HistoryEntry &reported)
+{
+    std::optional<HistoryEntry> stored = find(account, reported.name);
+    if (reported.deletion) {
+        // A deletion removes the name as it stood when the deleting device saw it; a name created
+        // again after that day stays.
+        if (stored && !stored->deletion && stored->creation <= *reported.deletion) {
+            stored->deletion = reported.deletion;
+            write(account, *stored);
+        }
+        return;
+    }
+    if (stored && stored->deletion && reported.creation <= *stored->deletion)
+        return;
+    if (!stored || stored->deletion) {
+        HistoryEntry created = reported;
+        created.deletion.reset();
+        write(account, created);
+        return;
+    }
+    stored->purchases += reported.purchases;
+    stored->firstPurchase = earliestDay(stored->firstPurchase, reported.firstPurchase);
+    stored->lastPurchase = std::max(stored->lastPurchase, reported.lastPurchase);
+    stored->creation = earliestDay(stored->creation, reported.creation);
+    write(account, *stored);
+}
+
+QList<HistoryEntry> HistoryStore::all(qint64 account)
+{
+    QList<HistoryEntry> entries;
+    auto select = m_db.statement("SELECT name, first_day, last_day, total, creation_day, deletion_day FROM history "
+                                 "WHERE account = ? ORDER BY name");
+    ServiceDatabase::bindInt64(*select, 1, account);
+    while (select->next()) {
+        HistoryEntry entry;
+        entry.name = select->columnText(0);
+        entry.firstPurchase = select->columnInt(1);
+        entry.lastPurchase = select->columnInt(2);
+        entry.purchases = select->columnInt(3);
+        entry.creation = select->columnInt(4);
+        entry.deletion = select->columnOptionalInt(5);
+        entries.append(entry);
+    }
+    return entries;
+}
+
+std::optional<HistoryEntry> HistoryStore::find(qint64 account, const QString &name)
+{
+    auto select = m_db.statement("SELECT first_day, last_day, total, creation_day, deletion_day FROM history "
+                                 "WHERE account = ? AND name = ?");
+    ServiceDatabase::bindInt64(*select, 1, account);
+    select->bind(2, name);
+    if (!select->next())
+        return std::nullopt;
+    HistoryEntry entry;
+    entry.name = name;
+    entry.firstPurchase = select->columnInt(0);
+    entry.lastPurchase = select->columnInt(1);
+    entry.purchases = select->columnInt(2);
+    entry.creation = select->columnInt(3);
+    entry.deletion = select->columnOptionalInt(4);
+    return entry;
+}
+
+void HistoryStore::write(qint64 account, const HistoryEntry &entry)
+{
+    auto upsert = m_db.statement(
+        "INSERT INTO history(account, name, first_day, last_day, total, creation_day, deletion_day) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?) ON CONFLICT(account, name) DO UPDATE SET first_day = excluded.first_day, "
+        "last_day = excluded.last_day, total = excluded.total, creation_day = excluded.creation_day, "
+        "deletion_day = excluded.deletion_day");
+    ServiceDatabase::bindInt64(*upsert, 1, account);
+    upsert->bind(2, entry.name);
+    upsert->bind(3, entry.firstPurchase);
+    upsert->bind(4, entry.lastPurchase);
+    upsert->bind(5, entry.purchases);
+    upsert->bind(6, entry.creation);
+    upsert->bind(7, entry.deletion);
+    ServiceDatabase::run(*upsert);
+}
+
+} // namespace mvt

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "service/HistoryEntry.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace mvt {
+
+class ServiceDatabase;
+
+// The purchase history of each account, merged from what every device reports. Deleted names are
+// kept with their deletion day, so that each device learns of the deletion.
+class HistoryStore
+{
+public:
+    explicit HistoryStore(ServiceDatabase &db) : m_db(db) {}
+
+    // One name a device reports: a deletion, or its purchases since that device's last synchronization.
+    void merge(qint64 account, const HistoryEntry &reported);
+    // Every name with its total and days, deleted names with their deletion day, by name.
+    QList<HistoryEntry> all(qint64 account);
+
+private:
+    std::optional<HistoryEntry> find(qint64 account, const QString &name);
+    void write(qint64 account, const HistoryEntry &entry);
+
+    ServiceDatabase &m_db;
+};
+
+} // namespace mvt

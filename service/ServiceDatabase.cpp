@@ -1,0 +1,201 @@
+#include "service/ServiceDatabase.h"
+
+#include "store/DatabaseError.h"
+
+#include <sqlite3.h>
+
+namespace mvt {
+
+namespace {
+
+// Record keys are (id, device identifier) within an account; a tombstone keeps its row with
+// deleted = 1 and its version, so that other devices learn of the deletion.
+const char *const schema = R"sql(
+CREATE TABLE IF NOT EXISTS accounts(
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL UNIQUE,
+    password_hash TEXT NOT NULL,
+    version INTEGER NOT NULL DEFAULT 0,
+    created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS recipes(
+    account INTEGER NOT NULL REFERENCES accounts(id),
+    rid INTEGER NOT NULL,
+    device TEXT NOT NULL,
+    version INTEGER NOT NULL,
+    deleted INTEGER NOT NULL DEFAULT 0,
+    name TEXT NOT NULL DEFAULT '',
+    prep TEXT NOT NULL DEFAULT '',
+    comments TEXT NOT NULL DEFAULT '',
+    est_serv TEXT NOT NULL DEFAULT '',
+    est_prep_time TEXT NOT NULL DEFAULT '',
+    est_cal_serv TEXT NOT NULL DEFAULT '',
+    language TEXT NOT NULL DEFAULT '',
+    shared_date TEXT NOT NULL DEFAULT '',
+    photo BLOB,
+    PRIMARY KEY(account, rid, device)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS recipe_ingredients(
+    account INTEGER NOT NULL,
+    rid INTEGER NOT NULL,
+    device TEXT NOT NULL,
+    position INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    qty TEXT NOT NULL,
+    PRIMARY KEY(account, rid, device, position)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS recipe_categories(
+    account INTEGER NOT NULL,
+    rid INTEGER NOT NULL,
+    device TEXT NOT NULL,
+    position INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    PRIMARY KEY(account, rid, device, position)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS shoplists(
+    account INTEGER NOT NULL REFERENCES accounts(id),
+    rid INTEGER NOT NULL,
+    device TEXT NOT NULL,
+    version INTEGER NOT NULL,
+    deleted INTEGER NOT NULL DEFAULT 0,
+    name TEXT NOT NULL DEFAULT '',
+    comments TEXT NOT NULL DEFAULT '',
+    PRIMARY KEY(account, rid, device)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS shoplist_items(
+    account INTEGER NOT NULL,
+    rid INTEGER NOT NULL,
+    device TEXT NOT NULL,
+    position INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    qty TEXT NOT NULL,
+    completed INTEGER NOT NULL,
+    PRIMARY KEY(account, rid, device, position)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS history(
+    account INTEGER NOT NULL REFERENCES accounts(id),
+    name TEXT NOT NULL,
+    first_day INTEGER NOT NULL DEFAULT 0,
+    last_day INTEGER NOT NULL DEFAULT 0,
+    total INTEGER NOT NULL DEFAULT 0,
+    creation_day INTEGER NOT NULL DEFAULT 0,
+    deletion_day INTEGER,
+    PRIMARY KEY(account, name)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS sessions(
+    id TEXT PRIMARY KEY,
+    account INTEGER NOT NULL REFERENCES accounts(id),
+    last_used INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS session_seen(
+    session TEXT NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,
+    kind INTEGER NOT NULL,
+    rid INTEGER NOT NULL,
+    device TEXT NOT NULL,
+    PRIMARY KEY(session, kind, rid, device)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS session_paging(
+    session TEXT NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,
+    kind INTEGER NOT NULL,
+    PRIMARY KEY(session, kind)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS session_queue(
+    session TEXT NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,
+    kind INTEGER NOT NULL,
+    rid INTEGER NOT NULL,
+    device TEXT NOT NULL,
+    PRIMARY KEY(session, kind, rid, device)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS shared_recipes(
+    id INTEGER PRIMARY KEY,
+    account INTEGER NOT NULL REFERENCES accounts(id),
+    shared INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    message TEXT NOT NULL);
+)sql";
+
+} // namespace
+
+ServiceDatabase::ServiceDatabase(const QString &path)
+{
+    const QByteArray file = path.toUtf8();
+    if (sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DatabaseError::open(message);
+    }
+    // Another process (the account command) may hold the write lock for a moment.
+    sqlite3_busy_timeout(m_db, 10000);
+    try {
+        execute("PRAGMA journal_mode=WAL");
+        // An acknowledged request survives a crash of the process and of the machine.
+        execute("PRAGMA synchronous=FULL");
+        execute("PRAGMA foreign_keys=ON");
+        std::lock_guard<std::mutex> lock(m_mutex);
+        execute("BEGIN IMMEDIATE");
+        try {
+            createTables();
+            execute("COMMIT");
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    } catch (...) {
+        sqlite3_close(m_db);
+        throw;
+    }
+}
+
+ServiceDatabase::~ServiceDatabase()
+{
+    m_cache.clear();
+    sqlite3_close(m_db);
+}
+
+CachedStatement ServiceDatabase::statement(const char *sql)
+{
+    auto found = m_cache.find(sql);
+    if (found == m_cache.end())
+        found = m_cache.emplace(sql, std::make_unique<Statement>(m_db, sql)).first;
+    return CachedStatement(*found->second);
+}
+
+void ServiceDatabase::run(Statement &statement)
+{
+    if (!statement.run())
+        throw DatabaseError(statement.errorMessage());
+}
+
+void ServiceDatabase::bindInt64(Statement &statement, int index, qint64 value)
+{
+    sqlite3_bind_int64(statement.handle(), index, value);
+}
+
+void ServiceDatabase::bindBlob(Statement &statement, int index, const QByteArray &bytes)
+{
+    sqlite3_bind_blob(statement.handle(), index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+qint64 ServiceDatabase::columnInt64(const Statement &statement, int column)
+{
+    return sqlite3_column_int64(statement.handle(), column);
+}
+
+QByteArray ServiceDatabase::columnBlob(const Statement &statement, int column)
+{
+    const auto *bytes = static_cast<const char *>(sqlite3_column_blob(statement.handle(), column));
+    return bytes ? QByteArray(bytes, sqlite3_column_bytes(statement.handle(), column)) : QByteArray();
+}
+
+void ServiceDatabase::execute(const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
+        sqlite3_free(error);
+        throw DatabaseError(message);
+    }
+}
+
+void ServiceDatabase::rollback()
+{
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void ServiceDatabase::createTables()
+{
+    execute(schema);
+}
+
+} // namespace mvt

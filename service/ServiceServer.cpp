@@ -1,0 +1,240 @@
+#include "service/ServiceServer.h"
+
+#include "service/CredentialKey.h"
+#include "service/Envelope.h"
+#include "service/FormBody.h"
+#include "service/MessageReader.h"
+#include "service/Pages.h"
+#include "service/RequestRefused.h"
+#include "store/DatabaseError.h"
+
+#include <QDateTime>
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace mvt {
+
+namespace {
+
+using Text = ServiceTexts::Text;
+
+const QString syncPath = QStringLiteral("/services/syncservice.asmx/Synchronize");
+
+void sendEnvelope(httplib::Response &response, const QByteArray &envelope)
+{
+    response.status = 200;
+    response.set_content(envelope.toStdString(), Envelope::contentType);
+}
+
+void sendPage(httplib::Response &response, int status, const QByteArray &page)
+{
+    response.status = status;
+    response.set_content(page.toStdString(), Pages::contentType);
+}
+
+QString param(const httplib::Request &request, const char *name)
+{
+    return QString::fromStdString(request.get_param_value(name));
+}
+
+// Runs one web method: a refusal becomes a failure envelope with its text in the request's
+// language; a fault of the server is logged (never with the request's fields) and reported.
+template <class Body> void answer(httplib::Response &response, const std::optional<FormBody> &form, Body &&body)
+{
+    const QString language = form ? form->value(QStringLiteral("language")) : QString();
+    try {
+        if (!form)
+            throw RequestRefused(Text::NotUtf8);
+        sendEnvelope(response, body(*form));
+    } catch (const RequestRefused &refused) {
+        sendEnvelope(response, Envelope::failure(ServiceTexts::text(refused.reason(), language)));
+    } catch (const std::exception &fault) {
+        std::fprintf(stderr, "morvantelo-service: request failed: %s\n", fault.what());
+        sendEnvelope(response, Envelope::failure(ServiceTexts::text(Text::ServerFault, language)));
+    }
+}
+
+QString required(const FormBody &form, const char *name)
+{
+    const QString field = QString::fromLatin1(name);
+    if (!form.has(field))
+        throw RequestRefused(Text::MissingField);
+    return form.value(field);
+}
+
+} // namespace
+
+ServiceServer::ServiceServer(const ServiceOptions &options, const UpdatePolicy &policy)
+    : m_options(options), m_policy(policy), m_db(options.database), m_accounts(m_db), m_sync(m_db, options.pageSize),
+      m_share(m_db, m_accounts)
+{
+    if (!options.tlsCertificate.isEmpty()) {
+        auto server = std::make_unique<httplib::SSLServer>(options.tlsCertificate.toLocal8Bit().constData(),
+                                                           options.tlsKey.toLocal8Bit().constData());
+        if (!server->is_valid())
+            throw std::runtime_error("the TLS certificate or key cannot be read");
+        m_server = std::move(server);
+    } else {
+        m_server = std::make_unique<httplib::Server>();
+    }
+    const int threads = options.threads;
+    m_server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    m_server->set_payload_max_length(maxBodyBytes);
+    m_server->set_read_timeout(30);
+    m_server->set_write_timeout(30);
+    routes();
+}
+
+ServiceServer::~ServiceServer() = default;
+
+int ServiceServer::bind()
+{
+    const std::string host = m_options.listen.toStdString();
+    if (m_options.port == 0)
+        return m_server->bind_to_any_port(host);
+    return m_server->bind_to_port(host, m_options.port) ? m_options.port : -1;
+}
+
+bool ServiceServer::listen()
+{
+    return m_server->listen_after_bind();
+}
+
+void ServiceServer::stop()
+{
+    m_server->stop();
+}
+
+void ServiceServer::routes()
+{
+    using httplib::Request;
+    using httplib::Response;
+    m_server->Post(syncPath.toStdString(), [this](const Request &q, Response &r) { synchronize(q, r); });
+    m_server->Post("/services/shareservice.asmx/ShareRecipe",
+                   [this](const Request &q, Response &r) { shareRecipe(q, r); });
+    m_server->Post("/services/updaterservice.asmx/CheckForUpdates",
+                   [this](const Request &q, Response &r) { checkForUpdates(q, r); });
+    m_server->Get("/DownloadsIphone.aspx", [this](const Request &q, Response &r) { downloadRecipe(q, r); });
+    m_server->Get("/RecipeView.aspx", [this](const Request &q, Response &r) { viewRecipe(q, r); });
+    m_server->Get("/TermsOfUse.aspx",
+                  [](const Request &q, Response &r) { sendPage(r, 200, Pages::terms(param(q, "Language"))); });
+    m_server->Get("/Downloads.aspx", [this](const Request &q, Response &r) {
+        sendPage(r, 200, Pages::downloads(param(q, "Language"), m_policy.versions(QString()).latest));
+    });
+    m_server->Post("/Register", [this](const Request &q, Response &r) { registerAccount(q, r); });
+
+    // A body over the limit is refused by the HTTP layer before any handler runs; the web methods
+    // still answer with an envelope, so the program shows a message.
+    m_server->set_error_handler([](const Request &q, Response &r) {
+        if (r.status == 413 && q.method == "POST" && q.path.rfind("/services/", 0) == 0) {
+            sendEnvelope(r, Envelope::failure(ServiceTexts::text(Text::TooLarge, QString())));
+            return;
+        }
+        if (r.body.empty())
+            sendPage(r, r.status, Pages::notFound(QString()));
+    });
+    m_server->set_exception_handler([](const Request &, Response &r, std::exception_ptr fault) {
+        try {
+            std::rethrow_exception(fault);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "morvantelo-service: page failed: %s\n", e.what());
+        }
+        r.status = 500;
+        r.set_content(std::string("Internal error"), "text/plain; charset=utf-8");
+    });
+}
+
+qint64 ServiceServer::verifiedAccount(const FormBody &form)
+{
+    const CredentialKey::Decoded credentials =
+        CredentialKey::decode(required(form, "key"), m_options.keyMaxAge, QDateTime::currentSecsSinceEpoch());
+    const Accounts::Verdict verdict = m_accounts.verify(credentials.account, credentials.password);
+    switch (verdict.outcome) {
+    case Accounts::Outcome::Accepted:
+        return verdict.account;
+    case Accounts::Outcome::Throttled:
+        throw RequestRefused(Text::TooManyAttempts);
+    case Accounts::Outcome::Refused:
+        break;
+    }
+    throw RequestRefused(Text::WrongCredentials);
+}
+
+void ServiceServer::synchronize(const httplib::Request &request, httplib::Response &response)
+{
+    answer(response, FormBody::parse(QByteArray::fromStdString(request.body)), [&](const FormBody &form) {
+        const QString data = required(form, "syncData");
+        const qint64 account = verifiedAccount(form);
+        const SyncMessage message = MessageReader::readSync(data.toUtf8());
+        return Envelope::success(m_sync.handle(account, message, QDateTime::currentSecsSinceEpoch()));
+    });
+}
+
+void ServiceServer::shareRecipe(const httplib::Request &request, httplib::Response &response)
+{
+    answer(response, FormBody::parse(QByteArray::fromStdString(request.body)), [&](const FormBody &form) {
+        const QString data = required(form, "recipeData");
+        const qint64 account = verifiedAccount(form);
+        m_share.share(account, data.toUtf8(), QDateTime::currentSecsSinceEpoch());
+        return Envelope::success(QString(), ServiceTexts::text(Text::Shared, form.value(QStringLiteral("language"))));
+    });
+}
+
+void ServiceServer::checkForUpdates(const httplib::Request &request, httplib::Response &response)
+{
+    answer(response, FormBody::parse(QByteArray::fromStdString(request.body)), [&](const FormBody &form) {
+        return Envelope::success(m_policy.answer(form.value(QStringLiteral("appId")), required(form, "appVersion")));
+    });
+}
+
+void ServiceServer::downloadRecipe(const httplib::Request &request, httplib::Response &response)
+{
+    const std::optional<ShareHandler::Linked> linked = m_share.linked(param(request, "key"));
+    if (!linked) {
+        sendPage(response, 404, Pages::notFound(QString()));
+        return;
+    }
+    response.status = 200;
+    response.set_content(ShareHandler::downloadXml(linked->recipe).toStdString(), "text/xml; charset=utf-8");
+}
+
+void ServiceServer::viewRecipe(const httplib::Request &request, httplib::Response &response)
+{
+    const std::optional<ShareHandler::Linked> linked = m_share.linked(param(request, "key"));
+    if (!linked) {
+        sendPage(response, 404, Pages::notFound(QString()));
+        return;
+    }
+    sendPage(response, 200, Pages::recipe(linked->recipe, linked->language));
+}
+
+void ServiceServer::registerAccount(const httplib::Request &request, httplib::Response &response)
+{
+    const std::optional<FormBody> form = FormBody::parse(QByteArray::fromStdString(request.body));
+    const QString language = form ? form->value(QStringLiteral("language")) : QString();
+    if (!form) {
+        sendPage(response, 400, Pages::terms(language, ServiceTexts::text(Text::NotUtf8, language)));
+        return;
+    }
+    const Accounts::AddResult result =
+        m_accounts.add(form->value(QStringLiteral("name")), form->value(QStringLiteral("password")));
+    switch (result) {
+    case Accounts::AddResult::Added:
+        sendPage(response, 200, Pages::terms(language, ServiceTexts::text(Text::SignUpDone, language)));
+        return;
+    case Accounts::AddResult::BadName:
+        sendPage(response, 400, Pages::terms(language, ServiceTexts::text(Text::SignUpBadName, language)));
+        return;
+    case Accounts::AddResult::ShortPassword:
+        sendPage(response, 400, Pages::terms(language, ServiceTexts::text(Text::SignUpShortPassword, language)));
+        return;
+    case Accounts::AddResult::Taken:
+        sendPage(response, 409, Pages::terms(language, ServiceTexts::text(Text::SignUpTaken, language)));
+        return;
+    }
+}
+
+} // namespace mvt

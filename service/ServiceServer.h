@@ -1,0 +1,58 @@
+#pragma once
+
+#include "service/Accounts.h"
+#include "service/ServiceDatabase.h"
+#include "service/ServiceOptions.h"
+#include "service/ShareHandler.h"
+#include "service/SyncHandler.h"
+#include "service/UpdatePolicy.h"
+
+#include <memory>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace mvt {
+
+class FormBody;
+
+// The HTTP server: every web method and page of the service over one database.
+class ServiceServer
+{
+public:
+    // Opens the database; a failure raises DatabaseError, a bad TLS pair std::runtime_error.
+    ServiceServer(const ServiceOptions &options, const UpdatePolicy &policy);
+    ~ServiceServer();
+
+    // Binds the listening socket; answers the port, or -1 when it cannot be bound.
+    int bind();
+    // Serves until stop(); false when the server could not run.
+    bool listen();
+    void stop();
+
+    // Largest form body read; a larger one gets a failure envelope.
+    static constexpr size_t maxBodyBytes = 32 * 1024 * 1024;
+
+private:
+    void routes();
+    void synchronize(const httplib::Request &request, httplib::Response &response);
+    void shareRecipe(const httplib::Request &request, httplib::Response &response);
+    void checkForUpdates(const httplib::Request &request, httplib::Response &response);
+    void downloadRecipe(const httplib::Request &request, httplib::Response &response);
+    void viewRecipe(const httplib::Request &request, httplib::Response &response);
+    void registerAccount(const httplib::Request &request, httplib::Response &response);
+    qint64 verifiedAccount(const FormBody &form);
+
+    ServiceOptions m_options;
+    UpdatePolicy m_policy;
+    ServiceDatabase m_db;
+    Accounts m_accounts;
+    SyncHandler m_sync;
+    ShareHandler m_share;
+    std::unique_ptr<httplib::Server> m_server;
+};
+
+} // namespace mvt

@@ -1,0 +1,194 @@
+#include "service/SyncHandler.h"
+
+#include "service/ReplyWriter.h"
+#include "service/RequestRefused.h"
+#include "service/ServiceDatabase.h"
+
+namespace mvt {
+
+namespace {
+
+const QString statusU = QStringLiteral("U");
+const QString statusM = QStringLiteral("M");
+const QString statusD = QStringLiteral("D");
+
+QString wrapped(RecordKind kind, const QString &nodes)
+{
+    const QString name = ReplyWriter::wrapperName(kind);
+    return QLatin1Char('<') + name + QLatin1Char('>') + nodes + QLatin1String("</") + name + QLatin1Char('>');
+}
+
+} // namespace
+
+SyncHandler::SyncHandler(ServiceDatabase &db, int pageSize)
+    : m_db(db), m_records(db), m_sessions(db), m_history(db), m_pageSize(pageSize)
+{}
+
+QString SyncHandler::handle(qint64 account, const SyncMessage &message, qint64 now)
+{
+    return m_db.transaction([&]() -> QString {
+        const bool endOfSession = message.phase == 1 && !message.hasBody;
+        QString session = message.sessionId;
+        if (session.isEmpty()) {
+            if (endOfSession)
+                return QString();
+            if (message.phase == 2)
+                throw RequestRefused(ServiceTexts::Text::SessionUnknown);
+            session = m_sessions.open(account, now);
+        } else {
+            switch (m_sessions.use(session, account, now)) {
+            case SessionStore::Lookup::Valid:
+                break;
+            case SessionStore::Lookup::Unknown:
+                // The client has ended a session that is gone already: nothing is left to do.
+                if (endOfSession)
+                    return QString();
+                throw RequestRefused(ServiceTexts::Text::SessionUnknown);
+            case SessionStore::Lookup::Foreign:
+                throw RequestRefused(ServiceTexts::Text::SessionForeign);
+            }
+        }
+        if (endOfSession) {
+            m_sessions.end(session);
+            return QString();
+        }
+
+        if (message.phase == 2)
+            return QLatin1String("<responsephase2>") + phase2Records(account, session, message) +
+                   QLatin1String("</responsephase2>");
+
+        QString reply = QLatin1String("<responsephase1 SessionID=\"") + session + QLatin1String("\">");
+        reply += phase1Records(account, session, message);
+        for (const RecordKind kind : message.pageRequests)
+            reply += page(account, session, kind);
+        if (message.historyRequested)
+            reply += history(account, message);
+        return reply + QLatin1String("</responsephase1>");
+    });
+}
+
+QString SyncHandler::phase1Records(qint64 account, const QString &session, const SyncMessage &message)
+{
+    QString recipes;
+    QString lists;
+    for (const RecordNode &node : message.records)
+        (node.kind == RecordKind::Recipe ? recipes : lists) += phase1Reply(account, session, node);
+    QString reply;
+    if (!recipes.isEmpty())
+        reply += wrapped(RecordKind::Recipe, recipes);
+    if (!lists.isEmpty())
+        reply += wrapped(RecordKind::ShopList, lists);
+    return reply;
+}
+
+QString SyncHandler::phase1Reply(qint64 account, const QString &session, const RecordNode &node)
+{
+    m_sessions.markSeen(session, node.kind, node.key);
+    const RecordStore::State server = m_records.state(account, node.kind, node.key);
+    const int v = node.version;
+    const int sv = server.version;
+    const auto reply = [&](const QString &status, int version) {
+        return ReplyWriter::node(node.kind, node.key, version, status);
+    };
+
+    if (node.status == statusU) {
+        if (server.live() && sv == v)
+            return reply(statusU, sv);
+        if (server.live() && sv > v)
+            return fullCopy(account, node.kind, node.key, sv, QStringLiteral("MS"));
+        if (server.exists && server.deleted)
+            return reply(statusD, sv);
+        return reply(statusM, server.exists ? sv : 0);
+    }
+    if (node.status == statusM) {
+        if (!server.exists)
+            return reply(statusM, 0);
+        if (server.deleted)
+            return reply(QStringLiteral("MD"), sv);
+        if (sv <= v)
+            return reply(statusM, sv);
+        return fullCopy(account, node.kind, node.key, sv, QStringLiteral("MM"));
+    }
+    if (server.live() && sv == v) {
+        const int version = m_records.nextVersion(account);
+        m_records.tombstone(account, node.kind, node.key, version);
+        return reply(statusD, version);
+    }
+    // A live record at any other version is not deleted without the user's word.
+    if (server.live())
+        return fullCopy(account, node.kind, node.key, sv, QStringLiteral("DM"));
+    return reply(statusD, sv);
+}
+
+QString SyncHandler::page(qint64 account, const QString &session, RecordKind kind)
+{
+    m_sessions.startPaging(session, account, kind);
+    QString nodes;
+    for (const RecordKey &key : m_sessions.takePage(session, kind, m_pageSize)) {
+        const RecordStore::State server = m_records.state(account, kind, key);
+        // A record deleted since it was queued still fills its place, so a page is never empty.
+        nodes += server.live() ? fullCopy(account, kind, key, server.version, QStringLiteral("MS"))
+                               : ReplyWriter::node(kind, key, server.version, statusD);
+    }
+    const QString name = ReplyWriter::wrapperName(kind);
+    return QLatin1Char('<') + name + QLatin1String(" Remain='") + QString::number(m_sessions.remaining(session, kind)) +
+           QLatin1String("'>") + nodes + QLatin1String("</") + name + QLatin1Char('>');
+}
+
+QString SyncHandler::history(qint64 account, const SyncMessage &message)
+{
+    for (const HistoryEntry &entry : message.history)
+        m_history.merge(account, entry);
+    QString items;
+    for (const HistoryEntry &entry : m_history.all(account))
+        items += ReplyWriter::historyItem(entry);
+    return items.isEmpty() ? QStringLiteral("<ShopListItemHistory/>")
+                           : QLatin1String("<ShopListItemHistory>") + items + QLatin1String("</ShopListItemHistory>");
+}
+
+QString SyncHandler::phase2Records(qint64 account, const QString &session, const SyncMessage &message)
+{
+    QString recipes;
+    QString lists;
+    for (const RecordNode &node : message.records)
+        (node.kind == RecordKind::Recipe ? recipes : lists) += phase2Reply(account, session, node);
+    QString reply;
+    if (!recipes.isEmpty())
+        reply += wrapped(RecordKind::Recipe, recipes);
+    if (!lists.isEmpty())
+        reply += wrapped(RecordKind::ShopList, lists);
+    return reply;
+}
+
+QString SyncHandler::phase2Reply(qint64 account, const QString &session, const RecordNode &node)
+{
+    const RecordStore::State server = m_records.state(account, node.kind, node.key);
+    m_sessions.markSeen(session, node.kind, node.key);
+    if (node.status == statusM) {
+        // A copy made from an older version would overwrite a change the client has not seen.
+        if (server.exists && server.version != node.version)
+            return QString();
+        const int version = m_records.nextVersion(account);
+        if (node.kind == RecordKind::Recipe)
+            m_records.storeRecipe(account, node.key, version, *node.recipe);
+        else
+            m_records.storeShopList(account, node.key, version, *node.list);
+        return ReplyWriter::node(node.kind, node.key, version, statusM);
+    }
+    if (!server.live())
+        return ReplyWriter::node(node.kind, node.key, server.version, statusD);
+    if (server.version != node.version)
+        return QString();
+    const int version = m_records.nextVersion(account);
+    m_records.tombstone(account, node.kind, node.key, version);
+    return ReplyWriter::node(node.kind, node.key, version, statusD);
+}
+
+QString SyncHandler::fullCopy(qint64 account, RecordKind kind, const RecordKey &key, int version, const QString &status)
+{
+    if (kind == RecordKind::Recipe)
+        return ReplyWriter::recipeNode(key, version, status, m_records.recipe(account, key));
+    return ReplyWriter::shopListNode(key, version, status, m_records.shopList(account, key));
+}
+
+} // namespace mvt

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "service/HistoryStore.h"
+#include "service/RecordStore.h"
+#include "service/SessionStore.h"
+#include "service/SyncMessage.h"
+
+#include <QString>
+
+namespace mvt {
+
+class ServiceDatabase;
+
+// The web method "Synchronize" for one account: sessions, the phase-1 rules, paging, the history
+// merge and phase 2. One message is one transaction.
+class SyncHandler
+{
+public:
+    SyncHandler(ServiceDatabase &db, int pageSize);
+
+    // The reply payload; a refusal raises RequestRefused and changes nothing.
+    QString handle(qint64 account, const SyncMessage &message, qint64 now);
+
+private:
+    QString phase1Records(qint64 account, const QString &session, const SyncMessage &message);
+    QString phase1Reply(qint64 account, const QString &session, const RecordNode &node);
+    QString page(qint64 account, const QString &session, RecordKind kind);
+    QString history(qint64 account, const SyncMessage &message);
+    QString phase2Records(qint64 account, const QString &session, const SyncMessage &message);
+    QString phase2Reply(qint64 account, const QString &session, const RecordNode &node);
+    QString fullCopy(qint64 account, RecordKind kind, const RecordKey &key, int version, const QString &status);
+
+    ServiceDatabase &m_db;
+    RecordStore m_records;
+    SessionStore m_sessions;
+    HistoryStore m_history;
+    int m_pageSize;
+};
+
+} // namespace mvt
