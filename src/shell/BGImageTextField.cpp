@@ -1,0 +1,150 @@
+#include "shell/BGImageTextField.h"
+
+#include "shell/Frame.h"
+#include "shell/ImageLibrary.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace mvt {
+
+namespace {
+constexpr int kImageGap = 4;
+constexpr int kButtonGap = 6;
+constexpr int kHeightAllowance = 3;
+} // namespace
+
+BGImageTextField::BGImageTextField(QWidget *parent) : QLineEdit(parent)
+{
+    setMouseTracking(true);
+}
+
+void BGImageTextField::setTitleImage(const QString &name)
+{
+    m_titleImage = name;
+    updateTextMargins();
+    update();
+}
+
+void BGImageTextField::setButtonImage(const QString &name)
+{
+    m_buttonImage = name;
+    updateTextMargins();
+    update();
+}
+
+void BGImageTextField::setAlternateButtonImage(const QString &name)
+{
+    m_alternateButtonImage = name;
+    update();
+}
+
+QPixmap BGImageTextField::resizeImage(const QPixmap &image) const
+{
+    const int limit = height() - kHeightAllowance;
+    if (image.isNull() || limit <= 0 || image.height() <= limit)
+        return image.copy();
+    const int width = qRound(double(image.width()) * limit / image.height());
+    return image.scaled(width, limit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QRect BGImageTextField::centredFrame(const QString &name, double x) const
+{
+    if (name.isEmpty())
+        return QRect();
+    const QPixmap image = resizeImage(ImageLibrary::pixmap(name));
+    if (image.isNull())
+        return QRect();
+    const double w = image.width();
+    const double h = image.height();
+    const double left = x < 0 ? width() - w - kImageGap : x;
+    return flipToQt(left, height() / 2.0 - h / 2, w, h, height());
+}
+
+QRect BGImageTextField::calculateButtonFrame() const
+{
+    return centredFrame(m_buttonImage, -1);
+}
+
+QRect BGImageTextField::calculateImageFrame() const
+{
+    return centredFrame(m_titleImage, kImageGap);
+}
+
+QRect BGImageTextField::calculateTextFrame(const QRect &rect) const
+{
+    QRect text = rect;
+    if (const QRect image = calculateImageFrame(); !image.isEmpty())
+        text.setLeft(text.left() + image.width() + kImageGap);
+    if (const QRect button = calculateButtonFrame(); !button.isEmpty())
+        text.setWidth(text.width() - (button.width() + kButtonGap));
+    return text;
+}
+
+void BGImageTextField::updateTextMargins()
+{
+    const QRect all = rect();
+    const QRect text = calculateTextFrame(all);
+    setTextMargins(text.left() - all.left(), 0, all.right() - text.right(), 0);
+}
+
+void BGImageTextField::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    updateTextMargins();
+}
+
+void BGImageTextField::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    if (const QRect frame = calculateImageFrame(); !frame.isEmpty())
+        painter.drawPixmap(frame, resizeImage(ImageLibrary::pixmap(m_titleImage)));
+    const QRect button = calculateButtonFrame();
+    if (button.isEmpty())
+        return;
+    // A pressed button without an alternate image shows nothing, as the press feedback.
+    const QString name = m_mouseDown ? m_alternateButtonImage : m_buttonImage;
+    const QPixmap image = resizeImage(ImageLibrary::pixmap(name));
+    if (!image.isNull())
+        painter.drawPixmap(button.topLeft(), image);
+}
+
+void BGImageTextField::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && calculateButtonFrame().contains(event->position().toPoint())) {
+        m_mouseDown = true;
+        update();
+    }
+    event->accept();
+}
+
+void BGImageTextField::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    mousePressEvent(event);
+}
+
+void BGImageTextField::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_mouseDown = false;
+    update();
+    event->accept();
+    if (event->button() == Qt::LeftButton && calculateButtonFrame().contains(event->position().toPoint()) &&
+        m_myTarget && !m_myAction.isEmpty())
+        QMetaObject::invokeMethod(m_myTarget, m_myAction.constData());
+}
+
+void BGImageTextField::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint position = event->position().toPoint();
+    if (calculateButtonFrame().contains(position))
+        setCursor(Qt::ArrowCursor);
+    else if (calculateTextFrame(rect()).contains(position))
+        setCursor(Qt::IBeamCursor);
+    else
+        unsetCursor();
+    event->accept();
+}
+
+} // namespace mvt

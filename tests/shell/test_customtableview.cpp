@@ -1,0 +1,242 @@
+#include "shell/CustomCell.h"
+#include "shell/CustomTableView.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+
+using namespace mvt;
+
+namespace {
+
+// Collects what the viewport repaints, to check a row change redraws just the two rows.
+class PaintRecorder : public QObject
+{
+public:
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent *>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+struct HoverTable
+{
+    QStandardItemModel model{8, 3};
+    CustomTableView table;
+
+    explicit HoverTable(bool withCustomCell = true)
+    {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            model.setItem(row, 0, new QStandardItem(QString()));
+            model.setItem(row, 1, new QStandardItem(QStringLiteral("Recipe %1").arg(row)));
+            model.setItem(row, 2, new QStandardItem(QString()));
+        }
+        table.setModel(&model);
+        if (withCustomCell)
+            table.setItemDelegate(new CustomCell(&table));
+        table.setSelectionBehavior(QAbstractItemView::SelectRows);
+        table.setSelectionMode(QAbstractItemView::SingleSelection);
+        table.setShowGrid(false);
+        table.verticalHeader()->hide();
+        table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        table.verticalHeader()->setDefaultSectionSize(25);
+        table.horizontalHeader()->hide();
+        table.setColumnWidth(0, 50);
+        table.setColumnWidth(1, 200);
+        table.setColumnWidth(2, 80);
+        QPalette palette = table.palette();
+        palette.setColor(QPalette::Base, Qt::white);
+        table.setPalette(palette);
+        table.resize(400, 300);
+        table.show();
+    }
+
+    QWidget *viewport() { return table.viewport(); }
+    QPoint rowPoint(int row, int x = 300) { return QPoint(x, row * 25 + 12); }
+
+    void enter(const QPoint &at)
+    {
+        QEnterEvent event(at, viewport()->mapTo(&table, at), viewport()->mapToGlobal(at));
+        QApplication::sendEvent(viewport(), &event);
+    }
+    void move(const QPoint &at)
+    {
+        QMouseEvent event(QEvent::MouseMove, at, viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &event);
+    }
+    void leave()
+    {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(viewport(), &event);
+    }
+    QRect rowRect(int row) { return QRect(0, row * 25, viewport()->width(), 25); }
+};
+
+// White under 30 % of the strip's blue.
+bool looksHighlighted(const QColor &color)
+{
+    return color.blue() > 235 && color.red() < 225 && color.blue() - color.red() > 25;
+}
+
+} // namespace
+
+class TestCustomTableView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void highlightFollowsTheMouseRowByRow();
+    void onlyTheOldAndNewRowsRepaint();
+    void leavingClearsAndReenteringWaitsForAMove();
+    void belowTheLastRowNothingIsHovered();
+    void withoutTheHighlightDelegateNothingIsTracked();
+    void hoverCoversAResizedTable();
+    void stripIsTheBlueGradient();
+    void screenshotShowsTheStripOnTheHoveredRowOnly();
+};
+
+void TestCustomTableView::highlightFollowsTheMouseRowByRow()
+{
+    HoverTable t;
+    QVERIFY(QTest::qWaitForWindowExposed(&t.table));
+    QCOMPARE(t.table.mouseOverRow(), -1);
+    QSignalSpy changes(&t.table, &CustomTableView::mouseOverRowChanged);
+    t.enter(t.rowPoint(3));
+    QCOMPARE(t.table.mouseOverRow(), -1);
+    t.move(t.rowPoint(3));
+    QCOMPARE(t.table.mouseOverRow(), 3);
+    t.move(t.rowPoint(3, 20));
+    QCOMPARE(changes.count(), 1);
+    t.move(t.rowPoint(4));
+    QCOMPARE(t.table.mouseOverRow(), 4);
+    t.move(t.rowPoint(5));
+    QCOMPARE(t.table.mouseOverRow(), 5);
+    QCOMPARE(changes.count(), 3);
+}
+
+void TestCustomTableView::onlyTheOldAndNewRowsRepaint()
+{
+    HoverTable t;
+    QVERIFY(QTest::qWaitForWindowExposed(&t.table));
+    t.enter(t.rowPoint(3));
+    t.move(t.rowPoint(3));
+    QTest::qWait(20);
+
+    PaintRecorder recorder;
+    t.viewport()->installEventFilter(&recorder);
+    t.move(t.rowPoint(3, 100));
+    t.move(t.rowPoint(3, 30));
+    QCoreApplication::processEvents();
+    QCOMPARE(recorder.paints, 0);
+
+    t.move(t.rowPoint(4));
+    QCoreApplication::processEvents();
+    QVERIFY(recorder.paints > 0);
+    const QRegion expected = QRegion(t.rowRect(3)) + t.rowRect(4);
+    QVERIFY2(recorder.painted.subtracted(expected).isEmpty(), "nothing outside rows 3 and 4 is redrawn");
+    QVERIFY2(expected.subtracted(recorder.painted).isEmpty(), "both rows are redrawn whole");
+}
+
+void TestCustomTableView::leavingClearsAndReenteringWaitsForAMove()
+{
+    HoverTable t;
+    QVERIFY(QTest::qWaitForWindowExposed(&t.table));
+    t.enter(t.rowPoint(2));
+    t.move(t.rowPoint(2));
+    QCOMPARE(t.table.mouseOverRow(), 2);
+    t.leave();
+    QCOMPARE(t.table.mouseOverRow(), -1);
+    QVERIFY(!t.table.mouseOverView());
+    // A stray move delivered after leaving does not bring the hover back.
+    t.move(t.rowPoint(2));
+    QCOMPARE(t.table.mouseOverRow(), -1);
+    t.enter(t.rowPoint(2));
+    QCOMPARE(t.table.mouseOverRow(), -1);
+    t.move(t.rowPoint(2));
+    QCOMPARE(t.table.mouseOverRow(), 2);
+}
+
+void TestCustomTableView::belowTheLastRowNothingIsHovered()
+{
+    HoverTable t;
+    QVERIFY(QTest::qWaitForWindowExposed(&t.table));
+    t.enter(t.rowPoint(7));
+    t.move(t.rowPoint(7));
+    QCOMPARE(t.table.mouseOverRow(), 7);
+    t.move(QPoint(100, 8 * 25 + 30));
+    QCOMPARE(t.table.mouseOverRow(), -1);
+}
+
+void TestCustomTableView::withoutTheHighlightDelegateNothingIsTracked()
+{
+    HoverTable t(false);
+    QVERIFY(QTest::qWaitForWindowExposed(&t.table));
+    t.enter(t.rowPoint(1));
+    t.move(t.rowPoint(1));
+    t.move(t.rowPoint(2));
+    QCOMPARE(t.table.mouseOverRow(), -1);
+}
+
+void TestCustomTableView::hoverCoversAResizedTable()
+{
+    HoverTable t;
+    t.model.setRowCount(30);
+    QVERIFY(QTest::qWaitForWindowExposed(&t.table));
+    t.table.resize(700, 700);
+    QCoreApplication::processEvents();
+    t.enter(t.rowPoint(25, 650));
+    t.move(t.rowPoint(25, 650));
+    QCOMPARE(t.table.mouseOverRow(), 25);
+}
+
+void TestCustomTableView::stripIsTheBlueGradient()
+{
+    const QImage &strip = CustomCell::highlightImage();
+    QCOMPARE(strip.size(), QSize(1, 18));
+    QCOMPARE(QColor(strip.pixel(0, 0)), QColor(0x3D, 0x7B, 0xDA));
+    QCOMPARE(QColor(strip.pixel(0, 1)), QColor(0x59, 0x99, 0xE5));
+    QCOMPARE(QColor(strip.pixel(0, 17)), QColor(0x1F, 0x5C, 0xCF));
+    for (int row = 2; row < 18; ++row)
+        QVERIFY2(QColor(strip.pixel(0, row)).red() <= QColor(strip.pixel(0, row - 1)).red(), "darkens downward");
+}
+
+void TestCustomTableView::screenshotShowsTheStripOnTheHoveredRowOnly()
+{
+    HoverTable t;
+    QVERIFY(QTest::qWaitForWindowExposed(&t.table));
+    t.enter(t.rowPoint(2));
+    t.move(t.rowPoint(2));
+    QImage shot = t.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Probes in every column, away from the text of the middle one.
+    for (int x : {10, 45, 240, 300}) {
+        QVERIFY2(looksHighlighted(QColor(shot.pixel(x, 2 * 25 + 12))),
+                 qPrintable(QStringLiteral("row 2 is highlighted at x %1").arg(x)));
+        QCOMPARE(QColor(shot.pixel(x, 1 * 25 + 12)), QColor(Qt::white));
+        QCOMPARE(QColor(shot.pixel(x, 3 * 25 + 12)), QColor(Qt::white));
+    }
+    // The strip's darker bottom lies at the foot of the row.
+    QVERIFY(QColor(shot.pixel(10, 2 * 25 + 23)).red() < QColor(shot.pixel(10, 2 * 25 + 3)).red());
+
+    // Selected, the row under the mouse looks exactly as it does with the mouse elsewhere.
+    t.table.selectRow(2);
+    const QImage selectedHovered = t.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    t.move(t.rowPoint(5));
+    const QImage selectedAlone = t.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(selectedHovered.copy(t.rowRect(2)), selectedAlone.copy(t.rowRect(2)));
+    QVERIFY(looksHighlighted(QColor(selectedAlone.pixel(300, 5 * 25 + 12))));
+}
+
+QTEST_MAIN(TestCustomTableView)
+#include "test_customtableview.moc"
