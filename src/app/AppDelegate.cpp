@@ -1,0 +1,229 @@
+#include "app/AppDelegate.h"
+
+#include "app/CustomApplication.h"
+#include "platform/MacAddress.h"
+#include "shell/MenuPopulator.h"
+#include "shell/Screen.h"
+#include "shell/StartUpWindowController.h"
+#include "store/Database.h"
+#include "store/DatabaseError.h"
+#include "store/DatabaseFile.h"
+#include "store/LocalStore.h"
+#include "store/Option.h"
+#include "texts/Resource.h"
+
+#include <QLocale>
+#include <QMessageBox>
+
+namespace mvt {
+
+namespace {
+constexpr int kSyncTag = 3;
+constexpr int kFilterTag = 6;
+constexpr int kRecipeTag = 9;
+constexpr int kListDetailTag = 10;
+constexpr int kCancelButtonTag = 3;
+
+bool isKnownLanguage(const QString &code)
+{
+    return code == QLatin1String("en") || code == QLatin1String("es") || code == QLatin1String("pt");
+}
+} // namespace
+
+AppDelegate::AppDelegate(SecretStore &secrets, QObject *parent)
+    : QObject(parent), m_secrets(secrets),
+      m_reportFailure([](const QString &text) { QMessageBox::critical(nullptr, QStringLiteral("Morvantelo"), text); })
+{
+    ShellController::setInstance(this);
+}
+
+AppDelegate::~AppDelegate()
+{
+    m_startUpWindow.reset();
+    m_store.reset();
+    if (ShellController::instance() == this)
+        ShellController::setInstance(nullptr);
+}
+
+AppDelegate *AppDelegate::shared()
+{
+    return dynamic_cast<AppDelegate *>(ShellController::instance());
+}
+
+bool AppDelegate::applicationDidFinishLaunching()
+{
+    try {
+        createEditableCopyOfDatabaseIfNeeded();
+        initializeDatabase();
+        setLanguage();
+    } catch (const DatabaseError &error) {
+        qCritical("%s", qPrintable(error.text()));
+        m_reportFailure(error.text());
+        return false;
+    }
+    showStartUpWindow();
+    m_localeId = preferredLanguages(QLocale::system().uiLanguages());
+    m_database->setDeviceIdentifier(MacAddress().getMacAddress());
+    return true;
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
+{
+    if (!hasVisibleWindows && m_startUpWindow) {
+        m_startUpWindow->window();
+        qInfo("Main window shown again");
+    }
+    return true;
+}
+
+void AppDelegate::handleGetURLEvent(const QString &link)
+{
+    m_pendingLinks.append(link);
+    emit linkReceived(link);
+}
+
+QStringList AppDelegate::takePendingLinks()
+{
+    return std::exchange(m_pendingLinks, {});
+}
+
+void AppDelegate::createEditableCopyOfDatabaseIfNeeded()
+{
+    DatabaseFile::createEditableCopyOfDatabaseIfNeeded();
+}
+
+void AppDelegate::initializeDatabase()
+{
+    m_database = std::make_unique<Database>(DatabaseFile::databasePath());
+    qInfo("Database: %s", qPrintable(DatabaseFile::databasePath()));
+    m_database->upgradeSchema();
+    m_store = std::make_unique<LocalStore>(*m_database);
+    // After a recipe's ingredients went into a list, that list is shown with the recipe as origin.
+    connect(m_store.get(), &LocalStore::ingredientsSent, this,
+            [this](int viewOrigin, int listIndex) { changeViewWithTag(kListDetailTag, viewOrigin, listIndex); });
+    inspectOptions();
+}
+
+void AppDelegate::inspectOptions()
+{
+    m_options = Option::initOptionsFromdDatabase(*m_database, m_secrets);
+}
+
+void AppDelegate::setLanguage()
+{
+    if (!m_options->language()) {
+        Option::insertNewOptionValues(*m_database);
+        inspectOptions();
+    }
+    m_appLanguage = m_options->language().value_or(QStringLiteral("en"));
+    Resource::setLanguage(m_appLanguage);
+}
+
+bool AppDelegate::updateOptions()
+{
+    if (!m_options->unloadData())
+        return false;
+    m_appLanguage = m_options->language().value_or(QString());
+    if (!isKnownLanguage(m_appLanguage))
+        setLanguage();
+    Resource::setLanguage(m_appLanguage);
+    populateMainMenu();
+    return true;
+}
+
+bool AppDelegate::inspectSettings()
+{
+    inspectOptions();
+    const auto &account = m_options->userAccount();
+    const auto &password = m_options->password();
+    return account && !account->isEmpty() && password && !password->isEmpty();
+}
+
+// On Linux the menu bar belongs to the main window, so the window exists (hidden) before its menus.
+void AppDelegate::showStartUpWindow()
+{
+    m_startUpWindow = std::make_unique<StartUpWindowController>();
+    populateMainMenu();
+    m_startUpWindow->window();
+}
+
+void AppDelegate::populateMainMenu()
+{
+    if (m_startUpWindow)
+        MenuPopulator::populateMainMenu(m_startUpWindow->mainWindow());
+}
+
+void AppDelegate::changeViewWithTag(int tag)
+{
+    m_startUpWindow->changeViewController(tag);
+}
+
+void AppDelegate::changeViewWithTag(int tag, int param)
+{
+    m_startUpWindow->changeViewController(tag, param);
+}
+
+void AppDelegate::changeViewWithTag(int tag, int origin, int param)
+{
+    m_startUpWindow->changeViewController(tag, origin, param);
+}
+
+Screen *AppDelegate::currentScreen() const
+{
+    return m_startUpWindow ? m_startUpWindow->view() : nullptr;
+}
+
+void AppDelegate::closeChild(int)
+{
+    Screen *screen = currentScreen();
+    if (!screen)
+        return;
+    const int tag = screen->viewTag();
+    if (tag == kListDetailTag || tag == kFilterTag || tag == kRecipeTag)
+        screen->closeAttachedWindow();
+}
+
+void AppDelegate::secundaryWindowsClosed()
+{
+    emit secundaryWindow();
+    qInfo("closing window appdelegate");
+}
+
+void AppDelegate::userRequest(int buttonTag)
+{
+    Screen *screen = currentScreen();
+    if (!screen || (screen->viewTag() != kSyncTag && screen->viewTag() != kRecipeTag))
+        return;
+    if (buttonTag == kCancelButtonTag)
+        screen->cancelSync();
+    else
+        screen->userAction(buttonTag);
+}
+
+void AppDelegate::checkForUpdates()
+{
+    if (auto *application = qobject_cast<CustomApplication *>(QCoreApplication::instance()))
+        application->checkForUpdates();
+}
+
+QString AppDelegate::deviceIdentifier() const
+{
+    return m_database ? m_database->deviceIdentifier() : QString();
+}
+
+QStringList AppDelegate::preferredLanguages(const QStringList &uiLanguages)
+{
+    QStringList codes;
+    for (const QString &language : uiLanguages) {
+        const QString base = language.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
+        if (!base.isEmpty() && !codes.contains(base))
+            codes.append(base);
+    }
+    for (const char *own : {"en", "es", "pt"}) {
+        if (!codes.contains(QLatin1String(own)))
+            codes.append(QLatin1String(own));
+    }
+    return codes;
+}
+
+} // namespace mvt

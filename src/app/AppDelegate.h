@@ -1,0 +1,99 @@
+#pragma once
+
+#include "shell/ShellController.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace mvt {
+
+class Database;
+class LocalStore;
+class Option;
+class SecretStore;
+class StartUpWindowController;
+
+// The one application controller: launch, options and language, the main window's screen switching,
+// and the routing of popover closings and conflict-prompt answers to the current screen.
+class AppDelegate : public QObject, public ShellController
+{
+    Q_OBJECT
+
+public:
+    // Shows a launch failure to the user; the default is a critical message box.
+    using FailureReporter = std::function<void(const QString &text)>;
+
+    explicit AppDelegate(SecretStore &secrets, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    static AppDelegate *shared();
+
+    void setFailureReporter(FailureReporter reporter) { m_reportFailure = std::move(reporter); }
+
+    // The launch steps in their order; false when one failed (its text was reported and the
+    // process should exit with a non-zero status).
+    bool applicationDidFinishLaunching();
+    // A second start of the program without a link: bring the main window back.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    // A "morvantelo:" link handed over by the desktop (after the launch has finished); kept until the
+    // import takes it.
+    void handleGetURLEvent(const QString &link);
+    QStringList takePendingLinks();
+
+    void createEditableCopyOfDatabaseIfNeeded();
+    void initializeDatabase();
+    void inspectOptions();
+    void setLanguage();
+    [[nodiscard]] bool updateOptions();
+    bool inspectSettings();
+    bool connectedToNetwork() const { return true; }
+    void showStartUpWindow();
+
+    void changeViewWithTag(int tag) override;
+    void changeViewWithTag(int tag, int param) override;
+    void changeViewWithTag(int tag, int origin, int param) override;
+    void closeChild(int tag) override;
+    void secundaryWindowsClosed() override;
+    void userRequest(int buttonTag) override;
+    void checkForUpdates() override;
+    QString appLanguage() const override { return m_appLanguage; }
+    QString appVersion() const override { return QStringLiteral("1.2.2"); }
+    QString appId() const { return QStringLiteral("Mac-Intel-10.5"); }
+    Screen *currentScreen() const override;
+
+    Database &database() const { return *m_database; }
+    // The shared lists and every data operation; exists once the database is open.
+    LocalStore &store() const { return *m_store; }
+    bool hasDatabase() const { return m_database != nullptr; }
+    SecretStore &secrets() const { return m_secrets; }
+    const std::shared_ptr<Option> &options() const { return m_options; }
+    StartUpWindowController *startUpWindow() const { return m_startUpWindow.get(); }
+    const QStringList &localeId() const { return m_localeId; }
+    QString deviceIdentifier() const;
+
+    // The system's preferred languages reduced to base codes, with the three of the program appended.
+    static QStringList preferredLanguages(const QStringList &uiLanguages);
+
+signals:
+    void secundaryWindow();
+    void categoriesChanged();
+    void linkReceived(const QString &link);
+
+private:
+    void populateMainMenu();
+
+    SecretStore &m_secrets;
+    FailureReporter m_reportFailure;
+    std::unique_ptr<Database> m_database;
+    std::unique_ptr<LocalStore> m_store;
+    std::shared_ptr<Option> m_options;
+    std::unique_ptr<StartUpWindowController> m_startUpWindow;
+    QStringList m_localeId;
+    QStringList m_pendingLinks;
+    QString m_appLanguage;
+};
+
+} // namespace mvt

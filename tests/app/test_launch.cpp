@@ -1,0 +1,204 @@
+#include "StoreFixture.h"
+#include "app/AppDelegate.h"
+#include "shell/StartUpWindowController.h"
+#include "store/Option.h"
+#include "store/SecretStore.h"
+#include "texts/Resource.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QtTest>
+
+using namespace mvt;
+
+namespace {
+
+class MemorySecrets : public SecretStore
+{
+public:
+    std::optional<QString> readPassword(const QString &account) override
+    {
+        return entries.contains(account) ? std::optional<QString>(entries[account]) : std::nullopt;
+    }
+    bool storePassword(const QString &account, const QString &password) override
+    {
+        entries[account] = password;
+        return true;
+    }
+    bool removePassword(const QString &account) override
+    {
+        entries.remove(account);
+        return true;
+    }
+    QHash<QString, QString> entries;
+};
+
+QStringList menuTitles(QMainWindow *window)
+{
+    QStringList titles;
+    for (QAction *action : window->menuBar()->actions())
+        titles.append(action->text());
+    return titles;
+}
+
+QStringList labelTexts(QWidget *screen)
+{
+    QStringList texts;
+    for (const QLabel *label : screen->findChildren<QLabel *>())
+        texts.append(label->text());
+    return texts;
+}
+
+} // namespace
+
+// The launch steps of the running program, in this process, on a temporary data folder.
+class TestLaunch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void firstLaunchCreatesDatabaseAndEnglishOptions();
+    void existingDatabaseIsNeverReplaced();
+    void spanishOptionsGiveSpanishScreenAndMenus();
+    void changedLanguageRebuildsMenuBarOnce();
+    void inspectSettingsNeedsAccountAndPassword_data();
+    void inspectSettingsNeedsAccountAndPassword();
+    void unusableDataFolderIsReported();
+
+private:
+    QString databasePath() const { return m_data->path() + QStringLiteral("/Morvantelo/Morvantdb.sql"); }
+
+    std::unique_ptr<QTemporaryDir> m_data;
+    MemorySecrets m_secrets;
+};
+
+void TestLaunch::init()
+{
+    m_data = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_DATA_HOME", m_data->path().toUtf8());
+    Resource::setLanguage(QStringLiteral("en"));
+}
+
+void TestLaunch::firstLaunchCreatesDatabaseAndEnglishOptions()
+{
+    AppDelegate delegate(m_secrets);
+    QVERIFY(delegate.applicationDidFinishLaunching());
+    QVERIFY(QFile::exists(databasePath()));
+    QVERIFY(QFileInfo(databasePath()).isWritable());
+    QCOMPARE(test::queryInt(delegate.database(), "SELECT COUNT(*) FROM Options WHERE Language = 'en'"), 1);
+    QCOMPARE(test::queryInt(delegate.database(), "SELECT COUNT(*) FROM Options"), 1);
+    QCOMPARE(test::queryInt(delegate.database(), "SELECT COUNT(*) FROM Version WHERE DBVersion = '2.0.0'"), 1);
+    QCOMPARE(delegate.appLanguage(), QStringLiteral("en"));
+    QVERIFY(!delegate.deviceIdentifier().isEmpty());
+    QVERIFY(delegate.startUpWindow()->mainWindow()->isVisible());
+    QCOMPARE(delegate.currentScreen()->viewTag(), 0);
+    QCOMPARE(delegate.localeId().mid(delegate.localeId().size() - 3).size(), 3);
+}
+
+void TestLaunch::existingDatabaseIsNeverReplaced()
+{
+    {
+        AppDelegate first(m_secrets);
+        QVERIFY(first.applicationDidFinishLaunching());
+        QCOMPARE(sqlite3_exec(first.database().handle(), "INSERT INTO Filters (CategoryName) VALUES ('kept')", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+    }
+    AppDelegate second(m_secrets);
+    QVERIFY(second.applicationDidFinishLaunching());
+    QCOMPARE(test::queryInt(second.database(), "SELECT COUNT(*) FROM Filters WHERE CategoryName = 'kept'"), 1);
+    QCOMPARE(test::queryInt(second.database(), "SELECT COUNT(*) FROM Options"), 1);
+}
+
+void TestLaunch::spanishOptionsGiveSpanishScreenAndMenus()
+{
+    QVERIFY(QDir().mkpath(m_data->path() + QStringLiteral("/Morvantelo")));
+    {
+        Database db(databasePath());
+        QFile schema(QStringLiteral(MVT_SOURCE_DIR "/resources/seed/schema.sql"));
+        QVERIFY(schema.open(QIODevice::ReadOnly));
+        QCOMPARE(sqlite3_exec(db.handle(), schema.readAll().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db.handle(), "INSERT INTO Options (Language) VALUES ('es')", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+    }
+    AppDelegate delegate(m_secrets);
+    QVERIFY(delegate.applicationDidFinishLaunching());
+    QCOMPARE(Resource::language(), QStringLiteral("ES"));
+    const QStringList titles = menuTitles(delegate.startUpWindow()->mainWindow());
+    QVERIFY2(titles.contains(QStringLiteral("Archivo")), qPrintable(titles.join(QLatin1Char(','))));
+    QVERIFY(titles.contains(QStringLiteral("Edición")) || titles.contains(Resource::Form_Edit()));
+    const QStringList captions = labelTexts(delegate.currentScreen());
+    QVERIFY2(captions.contains(Resource::Form_Recipes()), qPrintable(captions.join(QLatin1Char(','))));
+    QVERIFY(captions.contains(Resource::Form_ShoppingLists()));
+    QVERIFY(Resource::Form_Recipes() != QStringLiteral("Recipes"));
+}
+
+void TestLaunch::changedLanguageRebuildsMenuBarOnce()
+{
+    AppDelegate delegate(m_secrets);
+    QVERIFY(delegate.applicationDidFinishLaunching());
+    const int menus = menuTitles(delegate.startUpWindow()->mainWindow()).size();
+    for (const char *language : {"pt", "es"}) {
+        delegate.options()->setLanguage(QString::fromLatin1(language));
+        QVERIFY(delegate.updateOptions());
+        QCOMPARE(delegate.appLanguage(), QString::fromLatin1(language));
+    }
+    QCOMPARE(Resource::language(), QStringLiteral("ES"));
+    QCOMPARE(menuTitles(delegate.startUpWindow()->mainWindow()).size(), menus);
+    QCOMPARE(test::queryInt(delegate.database(), "SELECT COUNT(*) FROM Options WHERE Language = 'es'"), 1);
+
+    delegate.options()->setLanguage(QStringLiteral("xx"));
+    QVERIFY(delegate.updateOptions());
+    QCOMPARE(Resource::language(), QStringLiteral("EN"));
+}
+
+void TestLaunch::inspectSettingsNeedsAccountAndPassword_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("configured");
+    QTest::newRow("both") << "cook"
+                          << "secret12" << true;
+    QTest::newRow("no account") << ""
+                                << "secret12" << false;
+    QTest::newRow("no password") << "cook"
+                                 << "" << false;
+    QTest::newRow("nothing") << QString() << QString() << false;
+}
+
+void TestLaunch::inspectSettingsNeedsAccountAndPassword()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, password);
+    QFETCH(bool, configured);
+    AppDelegate delegate(m_secrets);
+    QVERIFY(delegate.applicationDidFinishLaunching());
+    if (!account.isNull()) {
+        delegate.options()->setUserAccount(account);
+        delegate.options()->setPassword(password);
+        QVERIFY(delegate.updateOptions());
+    }
+    QCOMPARE(delegate.inspectSettings(), configured);
+}
+
+void TestLaunch::unusableDataFolderIsReported()
+{
+    // A file where the data folder should be: neither folder nor database can be made.
+    QFile blocker(m_data->path() + QStringLiteral("/Morvantelo"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QStringList reported;
+    AppDelegate delegate(m_secrets);
+    delegate.setFailureReporter([&reported](const QString &text) { reported.append(text); });
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Failed to create writable database")));
+    QVERIFY(!delegate.applicationDidFinishLaunching());
+    QCOMPARE(reported.size(), 1);
+    QVERIFY2(reported[0].startsWith(QStringLiteral("Failed to create writable database file with message '")),
+             qPrintable(reported[0]));
+    QVERIFY(!delegate.startUpWindow());
+}
+
+QTEST_MAIN(TestLaunch)
+#include "test_launch.moc"
