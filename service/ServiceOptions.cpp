@@ -24,7 +24,7 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList &arguments
     ServiceOptions options;
     qsizetype i = 0;
     if (arguments.value(0) == QLatin1String("account")) {
-        if (arguments.size() != 3 || arguments.at(1) != QLatin1String("add")) {
+        if (arguments.size() < 3 || arguments.at(1) != QLatin1String("add")) {
             *error = QStringLiteral("expected: account add NAME");
             return std::nullopt;
         }

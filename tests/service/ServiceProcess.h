@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <csignal>
+
+namespace mvt::test {
+
+// The built morvantelo-service running on a free loopback port over a database file of the test.
+class ServiceProcess
+{
+public:
+    explicit ServiceProcess(const QString &database, const QStringList &options = {})
+        : m_database(database), m_options(options)
+    {}
+    ~ServiceProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    ServiceProcess(const ServiceProcess &) = delete;
+    ServiceProcess &operator=(const ServiceProcess &) = delete;
+
+    static QString executable() { return QStringLiteral(MVT_BINARY_DIR "/service/morvantelo-service"); }
+
+    // Starts the service and waits until it listens; the program's client is pointed at it.
+    bool start()
+    {
+        m_output.clear();
+        m_process.setProgram(executable());
+        m_process.setArguments(
+            QStringList{QStringLiteral("--db"), m_database, QStringLiteral("--port"), QStringLiteral("0")} + m_options);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start();
+        if (!m_process.waitForStarted(5000))
+            return false;
+        static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+        while (m_process.waitForReadyRead(10000)) {
+            m_output += m_process.readAllStandardOutput();
+            const QRegularExpressionMatch match = listening.match(QString::fromUtf8(m_output));
+            if (match.hasMatch()) {
+                m_port = match.captured(1).toInt();
+                qputenv("MORVANTELO_SERVICE_URL", baseUrl().toUtf8());
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // SIGTERM; true when the service stopped by itself with status 0.
+    bool terminate()
+    {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit &&
+               m_process.exitCode() == 0;
+    }
+
+    void killHard()
+    {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
+        m_process.waitForFinished(10000);
+    }
+
+    QByteArray errors() { return m_process.readAllStandardError(); }
+
+    int port() const { return m_port; }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString url(const QString &path) const { return baseUrl() + path; }
+
+    // The account command, with the password on standard input; answers its exit status.
+    int addAccount(const QString &name, const QString &password) const
+    {
+        QProcess command;
+        command.start(executable(),
+                      {QStringLiteral("account"), QStringLiteral("add"), name, QStringLiteral("--db"), m_database});
+        command.write(password.toUtf8() + '\n');
+        command.closeWriteChannel();
+        command.waitForFinished(20000);
+        return command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1;
+    }
+
+private:
+    QString m_database;
+    QStringList m_options;
+    QProcess m_process;
+    QByteArray m_output;
+    int m_port = 0;
+};
+
+} // namespace mvt::test
