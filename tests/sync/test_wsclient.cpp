@@ -197,6 +197,9 @@ private:
 
 void TestWSClient::init()
 {
+    // The scripted server is reached directly, never through a proxy of the environment.
+    for (const char *proxy : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        qunsetenv(proxy);
     m_owned = std::make_unique<ScriptedServer>();
     m_server = m_owned.get();
     qputenv("MORVANTELO_SERVICE_URL", m_server->root().toUtf8() + "/");
@@ -306,6 +309,9 @@ void TestWSClient::envelopes_data()
         << QByteArray("<STRING>true||m|p</string>") << 200 << false << QString() << unreadable << QString();
     QTest::newRow("no string element") << QByteArray("<other>true||m|p</other></string>") << 200 << false << QString()
                                        << unreadable << QString();
+    QTest::newRow("payload larger than one read")
+        << envelope("true||m|" + QByteArray(300000, 'x')) << 200 << true << QString() << QStringLiteral("m")
+        << QString(300000, QLatin1Char('x'));
     QTest::newRow("empty reply") << QByteArray() << 200 << false << QString() << unreadable << QString();
 }
 
