@@ -8,6 +8,12 @@
 
 // The key codec shared by the program (which encodes) and its web service (which decodes).
 // It depends on the C++ standard library only, so both sides build this one file.
+//
+// A key is groups of eight symbols, each group carrying five bytes: the time group (seconds since
+// 1970 UTC, unsigned 32-bit, least significant byte first, then 0), one scrambled group per full
+// five bytes of input, a scrambled rest group (0 to 4 bytes and padding), the checksum group (the
+// checksum, then the input length when below 256, else 0) and, from 256 bytes of input on, a length
+// group. An n-byte input gives 8 * (n / 5 + 3) symbols, 8 more from 256 bytes on.
 namespace mvt {
 
 // A byte string of fixed capacity: it never holds 32,768 bytes or more.
