@@ -1,0 +1,350 @@
+#include "service/Accounts.h"
+#include "service/CredentialKey.h"
+#include "service/Envelope.h"
+#include "service/LinkKey.h"
+#include "service/MessageReader.h"
+#include "service/Pages.h"
+#include "service/RequestRefused.h"
+#include "service/ServiceDatabase.h"
+#include "service/SyncHandler.h"
+#include "service/UpdatePolicy.h"
+#include "sync/CodeGenerator.h"
+#include "sync/ResponseParser.h"
+#include "sync/cEncoder.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using namespace mvt;
+
+// The service's parts that need no network: the envelope, keys, messages, sessions and pages.
+class TestServiceParts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void envelopeBytes_data();
+    void envelopeBytes();
+    void linkKey_data();
+    void linkKey();
+    void linkKeyFromTheProgramsKey();
+    void credentialKey();
+    void accountRules_data();
+    void accountRules();
+    void sessionsExpire();
+    void updateCodes_data();
+    void updateCodes();
+    void updatePolicyFile();
+    void pagesEscape();
+    void photoLimits();
+};
+
+void TestServiceParts::envelopeBytes_data()
+{
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("success with an XML payload")
+        << true << QString()
+        << QStringLiteral("<responsephase1 SessionID=\"ab\"><Recipes Remain='0'/></responsephase1>")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><string>true|||&lt;responsephase1 SessionID=\"ab\"&gt;"
+                      "&lt;Recipes Remain='0'/&gt;&lt;/responsephase1&gt;</string>");
+    QTest::newRow("failure with a message") << false << QStringLiteral("Wrong & late") << QString()
+                                            << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                                                          "<string>false||Wrong &amp; late|</string>");
+    QTest::newRow("a bar in the message does not split it")
+        << false << QStringLiteral("a|b") << QString()
+        << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><string>false||a/b|</string>");
+    QTest::newRow("a payload may hold bars") << true << QStringLiteral("é") << QStringLiteral("OK|1.2.2")
+                                             << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                                                           "<string>true||\xc3\xa9|OK|1.2.2</string>");
+}
+
+void TestServiceParts::envelopeBytes()
+{
+    QFETCH(bool, success);
+    QFETCH(QString, message);
+    QFETCH(QString, payload);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(Envelope::make(success, message, payload), expected);
+}
+
+void TestServiceParts::linkKey_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("short") << "cook-a1b2c3-17" << true << "cook"
+                           << "a1b2c3" << 17 << "";
+    QTest::newRow("long") << "cook-a1b2c3-17-es" << true << "cook"
+                          << "a1b2c3" << 17 << "es";
+    QTest::newRow("account with dashes") << "ana-maria-lopez-a1b2c3-17" << true << "ana-maria-lopez"
+                                         << "a1b2c3" << 17 << "";
+    QTest::newRow("account with dashes, long") << "ana-maria-a1b2c3-17-pt" << true << "ana-maria"
+                                               << "a1b2c3" << 17 << "pt";
+    QTest::newRow("account ending in a number") << "cook-7-a1b2c3-17" << true << "cook-7"
+                                                << "a1b2c3" << 17 << "";
+    QTest::newRow("no account") << "a1b2c3-17" << false << ""
+                                << "" << 0 << "";
+    QTest::newRow("empty account") << "-a1b2c3-17" << false << ""
+                                   << "" << 0 << "";
+    QTest::newRow("id not a number") << "cook-a1b2c3-x-es" << false << ""
+                                     << "" << 0 << "";
+    QTest::newRow("device not alphanumeric") << "cook-a1_b2-17" << false << ""
+                                             << "" << 0 << "";
+    QTest::newRow("nothing") << "" << false << ""
+                             << "" << 0 << "";
+}
+
+void TestServiceParts::linkKey()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    const std::optional<LinkKey> key = LinkKey::parse(text);
+    QCOMPARE(key.has_value(), valid);
+    if (!valid)
+        return;
+    QFETCH(QString, account);
+    QFETCH(QString, device);
+    QFETCH(int, id);
+    QFETCH(QString, language);
+    QCOMPARE(key->account, account);
+    QCOMPARE(key->recipe.device, device);
+    QCOMPARE(key->recipe.id, id);
+    QCOMPARE(key->language, language);
+}
+
+void TestServiceParts::linkKeyFromTheProgramsKey()
+{
+    const QString key = CodeGenerator::GenerateKey(QStringLiteral("ana-maria"), QStringLiteral("a1b2c3d4e5f6"),
+                                                   QStringLiteral("42"), QStringLiteral("pt"));
+    const std::optional<QString> text = CredentialKey::text(key);
+    QVERIFY(text);
+    const std::optional<LinkKey> link = LinkKey::parse(*text);
+    QVERIFY(link);
+    QCOMPARE(link->account, QStringLiteral("ana-maria"));
+    QCOMPARE(link->recipe.id, 42);
+    QCOMPARE(link->language, QStringLiteral("pt"));
+    QVERIFY(!CredentialKey::text(QStringLiteral("not a key")));
+}
+
+void TestServiceParts::credentialKey()
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    // The password may hold commas: only the first one separates.
+    const CredentialKey::Decoded decoded = CredentialKey::decode(
+        CodeGenerator::GenerateKey(QStringLiteral("cook"), QStringLiteral("pa,ss wörd")), 60, now);
+    QCOMPARE(decoded.account, QStringLiteral("cook"));
+    QCOMPARE(decoded.password, QStringLiteral("pa,ss wörd"));
+
+    const auto refusal = [&](const std::string &text, qint64 stamp, qint64 maxAge) {
+        try {
+            CredentialKey::decode(QString::fromStdString(encodeKey(text, static_cast<uint32_t>(stamp))), maxAge, now);
+        } catch (const RequestRefused &refused) {
+            return std::optional<ServiceTexts::Text>(refused.reason());
+        }
+        return std::optional<ServiceTexts::Text>();
+    };
+    QCOMPARE(refusal("cook,secret", now - 3600, 60), ServiceTexts::Text::KeyExpired);
+    QCOMPARE(refusal("cook,secret", now + 3600, 60), ServiceTexts::Text::KeyExpired);
+    QCOMPARE(refusal("cook,secret", now - 3600, 0), std::nullopt);
+    QCOMPARE(refusal("no comma", now, 60), ServiceTexts::Text::BadKey);
+    QCOMPARE(refusal(",secret", now, 60), ServiceTexts::Text::BadKey);
+    QCOMPARE(refusal("cook,\xff\xfe", now, 60), ServiceTexts::Text::BadKey);
+}
+
+void TestServiceParts::accountRules_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("result");
+    using R = Accounts::AddResult;
+    QTest::newRow("plain") << "cook"
+                           << "12345678" << int(R::Added);
+    QTest::newRow("dashes and accents") << "ana-maría"
+                                        << "contraseña" << int(R::Added);
+    QTest::newRow("comma in the name") << "a,b"
+                                       << "12345678" << int(R::BadName);
+    QTest::newRow("empty name") << ""
+                                << "12345678" << int(R::BadName);
+    QTest::newRow("spaces around the name") << " cook"
+                                            << "12345678" << int(R::BadName);
+    QTest::newRow("control character") << "co\tok"
+                                       << "12345678" << int(R::BadName);
+    QTest::newRow("name too long") << QString(65, QLatin1Char('n')) << "12345678" << int(R::BadName);
+    QTest::newRow("seven characters") << "cook"
+                                      << "1234567" << int(R::ShortPassword);
+    QTest::newRow("eight characters, not bytes") << "cook"
+                                                 << "ééééééé" << int(R::ShortPassword);
+}
+
+void TestServiceParts::accountRules()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(int, result);
+    QTemporaryDir dir;
+    ServiceDatabase db(dir.filePath(QStringLiteral("s.sqlite")));
+    Accounts accounts(db);
+    QCOMPARE(int(accounts.add(name, password)), result);
+    if (result != int(Accounts::AddResult::Added))
+        return;
+    QCOMPARE(int(accounts.add(name, password)), int(Accounts::AddResult::Taken));
+    QCOMPARE(accounts.verify(name, password).outcome, Accounts::Outcome::Accepted);
+    QCOMPARE(accounts.verify(name, password + QLatin1Char('x')).outcome, Accounts::Outcome::Refused);
+    // The password is nowhere in the file.
+    sqlite3 *handle = db.handle();
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(handle, "SELECT password_hash FROM accounts", -1, &statement, nullptr);
+    QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
+    const QString stored = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    QVERIFY(stored.startsWith(QLatin1String("scrypt$")));
+    QVERIFY(!stored.contains(password));
+}
+
+void TestServiceParts::sessionsExpire()
+{
+    QTemporaryDir dir;
+    ServiceDatabase db(dir.filePath(QStringLiteral("s.sqlite")));
+    Accounts accounts(db);
+    QCOMPARE(accounts.add(QStringLiteral("cook"), QStringLiteral("12345678")), Accounts::AddResult::Added);
+    const qint64 account = accounts.verify(QStringLiteral("cook"), QStringLiteral("12345678")).account;
+    SyncHandler handler(db, 20);
+    const qint64 start = 1'700'000'000;
+    ResponseParser parser;
+    parser.parseResponse(handler
+                             .handle(account,
+                                     MessageReader::readSync("<SyncPhase1 SessionID=\"\"><Recipes ItemsToTransfer='1'/>"
+                                                             "</SyncPhase1>"),
+                                     start)
+                             .toUtf8());
+    const QString session = parser.sessionId();
+    QCOMPARE(session.size(), 32);
+    const QByteArray page = QStringLiteral("<SyncPhase1 SessionID=\"%1\"><Recipes ItemsToTransfer='1'/></SyncPhase1>")
+                                .arg(session)
+                                .toUtf8();
+    // Every use keeps it open for another 30 minutes...
+    handler.handle(account, MessageReader::readSync(page), start + 29 * 60);
+    handler.handle(account, MessageReader::readSync(page), start + 58 * 60);
+    // ...and 30 unused minutes end it.
+    try {
+        handler.handle(account, MessageReader::readSync(page), start + 88 * 60 + 1);
+        QFAIL("an expired session was accepted");
+    } catch (const RequestRefused &refused) {
+        QCOMPARE(refused.reason(), ServiceTexts::Text::SessionUnknown);
+    }
+}
+
+void TestServiceParts::updateCodes_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("expected");
+    // Latest 2.4.3, minimum 1.5.
+    QTest::newRow("current") << "2.4.3"
+                             << "OK|2.4.3";
+    QTest::newRow("newer test build") << "2.5.0"
+                                      << "OK|2.4.3";
+    QTest::newRow("older patch") << "2.4.1"
+                                 << "EDIT-LEVEL|2.4.3";
+    QTest::newRow("older minor") << "2.3.9"
+                                 << "MINOR|2.4.3";
+    QTest::newRow("older major") << "1.9.0"
+                                 << "MAJOR-SUGGEST|2.4.3";
+    QTest::newRow("below the minimum") << "1.4.9"
+                                       << "MAJOR-FORCE|2.4.3";
+    QTest::newRow("at the minimum") << "1.5"
+                                    << "MAJOR-SUGGEST|2.4.3";
+    QTest::newRow("unreadable") << "two"
+                                << "";
+}
+
+void TestServiceParts::updateCodes()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("policy")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("# application latest minimum\nMac-Intel-10.5 2.4.3 1.5.0\n* 9.9.9 1.0\n");
+    file.close();
+    QString error;
+    const std::optional<UpdatePolicy> policy = UpdatePolicy::fromFile(file.fileName(), &error);
+    QVERIFY2(policy, qPrintable(error));
+    try {
+        QCOMPARE(policy->answer(QStringLiteral("Mac-Intel-10.5"), version), expected);
+    } catch (const RequestRefused &refused) {
+        QVERIFY(expected.isEmpty());
+        QCOMPARE(refused.reason(), ServiceTexts::Text::UnknownVersion);
+    }
+}
+
+void TestServiceParts::updatePolicyFile()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("policy")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Linux 2.0\n");
+    file.close();
+    QString error;
+    QVERIFY(!UpdatePolicy::fromFile(file.fileName(), &error));
+    QVERIFY2(error.contains(QLatin1String(":1:")), qPrintable(error));
+    QVERIFY(!UpdatePolicy::fromFile(dir.filePath(QStringLiteral("missing")), &error));
+    QCOMPARE(UpdatePolicy().answer(QStringLiteral("any"), QStringLiteral("1.2.2")), QStringLiteral("OK|1.2.2"));
+}
+
+void TestServiceParts::pagesEscape()
+{
+    RecipeCopy recipe;
+    recipe.name = QStringLiteral("<script>alert('x')</script> & \"Co\"");
+    recipe.preparation = QStringLiteral("Line 1\n<b>Line 2</b>");
+    recipe.ingredients.append({QStringLiteral("<i>Flour</i>"), QStringLiteral("1 < 2")});
+    recipe.categories << QStringLiteral("<Cat>");
+    recipe.photo = QByteArray("\x89PNG\"><script>", 14);
+    const QString page = QString::fromUtf8(Pages::recipe(recipe, QStringLiteral("es")));
+    QVERIFY(!page.contains(QLatin1String("<script>")));
+    QVERIFY(!page.contains(QLatin1String("<i>")));
+    QVERIFY(!page.contains(QLatin1String("<b>Line")));
+    QVERIFY(!page.contains(QLatin1String("<Cat>")));
+    QVERIFY(page.contains(QLatin1String("&lt;script&gt;alert(")));
+    QVERIFY(page.contains(QLatin1String("&quot;Co&quot;")));
+    QVERIFY(page.contains(QLatin1String("Ingredientes")));
+    QVERIFY(page.contains(QLatin1String("lang=\"es\"")));
+    QVERIFY(page.contains(QLatin1String("data:image/png;base64,") + QString::fromLatin1(recipe.photo.toBase64())));
+
+    const QString terms = QString::fromUtf8(Pages::terms(QStringLiteral("pt"), QStringLiteral("<b>hi</b>")));
+    QVERIFY(terms.contains(QLatin1String("action=\"/Register\"")));
+    QVERIFY(terms.contains(QString::fromUtf8("Termos de utilização")));
+    QVERIFY(terms.contains(QLatin1String("&lt;b&gt;hi")));
+    QVERIFY(QString::fromUtf8(Pages::notFound(QStringLiteral("fr"))).contains(QLatin1String("Page not found")));
+}
+
+void TestServiceParts::photoLimits()
+{
+    const auto read = [](const QByteArray &image) {
+        const QByteArray message = "<SyncPhase2 SessionID=\"s\"><Recipes><Recipe Id='1,d' Version='0' Status='M'>"
+                                   "<Name>A</Name><Img>" +
+                                   image + "</Img></Recipe></Recipes></SyncPhase2>";
+        try {
+            return std::optional<QByteArray>(MessageReader::readSync(message).records.constFirst().recipe->photo);
+        } catch (const RequestRefused &refused) {
+            return refused.reason() == ServiceTexts::Text::PhotoTooLarge ? std::optional<QByteArray>("too large")
+                                                                         : std::optional<QByteArray>();
+        }
+    };
+    QCOMPARE(read("iVBORw0K"), std::optional<QByteArray>(QByteArray::fromBase64("iVBORw0K")));
+    QCOMPARE(read("iVBO\nRw0K"), std::optional<QByteArray>(QByteArray::fromBase64("iVBORw0K")));
+    QCOMPARE(read("not*base64"), std::nullopt);
+    QCOMPARE(read(QByteArray(MessageReader::maxPhotoBytes + 3, 'a').toBase64()),
+             std::optional<QByteArray>("too large"));
+}
+
+QTEST_GUILESS_MAIN(TestServiceParts)
+#include "test_serviceparts.moc"

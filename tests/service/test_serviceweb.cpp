@@ -1,0 +1,338 @@
+#include "Messages.h"
+#include "ServiceProcess.h"
+#include "SyncCalls.h"
+#include "SyncScenario.h"
+
+#include "service/Envelope.h"
+#include "sync/CodeGenerator.h"
+#include "sync/Formatters.h"
+#include "sync/cEncoder.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <httplib.h>
+
+#include <memory>
+
+using namespace mvt;
+using namespace mvt::test;
+
+// The web methods and pages over HTTP: sign-up, keys, envelopes, sharing, links and updates.
+class TestServiceWeb : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void signUpAndWrongPassword();
+    void repeatedFailuresWait();
+    void oldKeysRefused();
+    void envelopeOverHttp();
+    void fieldsInAnyOrder();
+    void oversizedBodyGetsAnEnvelope();
+    void shareRecipe_data();
+    void shareRecipe();
+    void recipeLinks();
+    void updateCheck_data();
+    void updateCheck();
+    void sitePages();
+
+private:
+    httplib::Result post(const std::string &path, const std::string &body);
+    httplib::Result get(const std::string &path);
+    QString addAccount(const QString &name, const QString &password);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ServiceProcess> m_service;
+    int m_accounts = 0;
+};
+
+void TestServiceWeb::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toUtf8());
+    QFile policy(m_dir.filePath(QStringLiteral("updates.conf")));
+    QVERIFY(policy.open(QIODevice::WriteOnly));
+    policy.write("Mac-Intel-10.5 1.3.0 1.1.0\n");
+    policy.close();
+    m_service = std::make_unique<ServiceProcess>(m_dir.filePath(QStringLiteral("service.sqlite")),
+                                                 QStringList{QStringLiteral("--key-max-age"), QStringLiteral("120"),
+                                                             QStringLiteral("--update-policy"), policy.fileName()});
+    QVERIFY(m_service->start());
+}
+
+void TestServiceWeb::cleanupTestCase()
+{
+    // SIGTERM ends the service cleanly, and it never wrote a key or password to its log.
+    QVERIFY(m_service->terminate());
+    const QByteArray log = m_service->errors();
+    QVERIFY2(!log.contains("secret"), log.constData());
+}
+
+httplib::Result TestServiceWeb::post(const std::string &path, const std::string &body)
+{
+    httplib::Client client("127.0.0.1", m_service->port());
+    return client.Post(path.c_str(), body, "application/x-www-form-urlencoded");
+}
+
+httplib::Result TestServiceWeb::get(const std::string &path)
+{
+    httplib::Client client("127.0.0.1", m_service->port());
+    return client.Get(path.c_str());
+}
+
+QString TestServiceWeb::addAccount(const QString &name, const QString &password)
+{
+    const std::string body = "name=" + Formatters::formatStringForURL(name).toStdString() +
+                             "&password=" + Formatters::formatStringForURL(password).toStdString() + "&language=en";
+    const httplib::Result result = post("/Register", body);
+    return result ? QString::number(result->status) : QStringLiteral("no answer");
+}
+
+void TestServiceWeb::signUpAndWrongPassword()
+{
+    // The terms page's form creates the account; the name may hold a dash and a space.
+    QCOMPARE(addAccount(QStringLiteral("ana-maría lópez"), QStringLiteral("secret-one")), QStringLiteral("200"));
+    QCOMPARE(addAccount(QStringLiteral("ana-maría lópez"), QStringLiteral("secret-two")), QStringLiteral("409"));
+    QCOMPARE(addAccount(QStringLiteral("a,b"), QStringLiteral("secret-one")), QStringLiteral("400"));
+    QCOMPARE(addAccount(QStringLiteral("short"), QStringLiteral("secret")), QStringLiteral("400"));
+
+    ResponseParser parser;
+    const WSResponse right = SyncCalls(QStringLiteral("ana-maría lópez"), QStringLiteral("secret-one"))
+                                 .phase(1, Messages::recipesPage(), parser);
+    QVERIFY2(right.success(), qPrintable(right.message()));
+    ResponseParser other;
+    const WSResponse wrong = SyncCalls(QStringLiteral("ana-maría lópez"), QStringLiteral("secret-two"), "es")
+                                 .phase(1, Messages::recipesPage(), other);
+    QVERIFY(!wrong.success());
+    QCOMPARE(wrong.message(), QString::fromUtf8("El nombre de la cuenta o la contraseña no son correctos"));
+    const WSResponse unknown =
+        SyncCalls(QStringLiteral("nobody"), QStringLiteral("secret-one")).phase(1, Messages::recipesPage(), other);
+    QVERIFY(!unknown.success());
+    QVERIFY(other.sessionId().isEmpty());
+}
+
+void TestServiceWeb::repeatedFailuresWait()
+{
+    QCOMPARE(addAccount(QStringLiteral("guarded"), QStringLiteral("secret-right")), QStringLiteral("200"));
+    const SyncCalls wrong(QStringLiteral("guarded"), QStringLiteral("secret-wrong"));
+    const SyncCalls right(QStringLiteral("guarded"), QStringLiteral("secret-right"));
+    ResponseParser parser;
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(!wrong.phase(1, Messages::recipesPage(), parser).success());
+    // Right after the fourth failure even the right password waits its turn...
+    const WSResponse waiting = right.phase(1, Messages::recipesPage(), parser);
+    QVERIFY(!waiting.success());
+    QVERIFY2(waiting.message().contains(QLatin1String("Too many")), qPrintable(waiting.message()));
+    // ...which is short at first.
+    QTest::qWait(1100);
+    QVERIFY(right.phase(1, Messages::recipesPage(), parser).success());
+    right.endSession(parser);
+}
+
+void TestServiceWeb::oldKeysRefused()
+{
+    QCOMPARE(addAccount(QStringLiteral("clock"), QStringLiteral("secret-clock")), QStringLiteral("200"));
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const auto sync = [&](qint64 stamp) {
+        const std::string key = encodeKey("clock,secret-clock", static_cast<uint32_t>(stamp));
+        const httplib::Result result = post(
+            "/services/syncservice.asmx/Synchronize",
+            "syncData=" + Formatters::formatStringForURL(QStringLiteral("<SyncPhase1 SessionID=\"\"/>")).toStdString() +
+                "&key=" + key + "&appId=x&appVersion=1.2.2&language=en");
+        return result ? result->body : std::string();
+    };
+    QVERIFY(QByteArray::fromStdString(sync(now)).startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?><string>true|"));
+    QCOMPARE(QByteArray::fromStdString(sync(now - 3600)),
+             Envelope::failure(QStringLiteral("The account key has expired, check the computer's clock")));
+    QCOMPARE(QByteArray::fromStdString(sync(now + 3600)),
+             Envelope::failure(QStringLiteral("The account key has expired, check the computer's clock")));
+}
+
+void TestServiceWeb::envelopeOverHttp()
+{
+    const httplib::Result result = post("/services/updaterservice.asmx/CheckForUpdates",
+                                        "updaterData=%3COSVersion%3EMac%3C%2FOSVersion%3E&appId=Mac-Intel-10.5&"
+                                        "appVersion=1.3.0&language=en&platformConfiguration=");
+    QVERIFY(result);
+    QCOMPARE(result->status, 200);
+    QCOMPARE(QByteArray::fromStdString(result->get_header_value("Content-Type")),
+             QByteArray("text/xml; charset=utf-8"));
+    QCOMPARE(QByteArray::fromStdString(result->body),
+             QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><string>true|||OK|1.3.0</string>"));
+}
+
+void TestServiceWeb::fieldsInAnyOrder()
+{
+    const httplib::Result result = post("/services/updaterservice.asmx/CheckForUpdates",
+                                        "language=pt&appVersion=1.0.9&platformConfiguration=&appId=Mac-Intel-10.5&"
+                                        "updaterData=");
+    QVERIFY(result);
+    QCOMPARE(QByteArray::fromStdString(result->body),
+             QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><string>true|||MAJOR-FORCE|1.3.0</string>"));
+    const httplib::Result missing = post("/services/syncservice.asmx/Synchronize", "language=pt&key=abc");
+    QVERIFY(missing);
+    QCOMPARE(QByteArray::fromStdString(missing->body),
+             Envelope::failure(QString::fromUtf8("Falta um campo do pedido")));
+    const httplib::Result notUtf8 = post("/services/syncservice.asmx/Synchronize", "syncData=%FF%FE&key=abc");
+    QVERIFY(notUtf8);
+    QVERIFY(QByteArray::fromStdString(notUtf8->body).contains("<string>false||"));
+}
+
+void TestServiceWeb::oversizedBodyGetsAnEnvelope()
+{
+    const std::string body = "syncData=" + std::string(33 * 1024 * 1024, 'a');
+    const httplib::Result result = post("/services/syncservice.asmx/Synchronize", body);
+    QVERIFY(result);
+    QCOMPARE(result->status, 200);
+    QCOMPARE(QByteArray::fromStdString(result->body), Envelope::failure(QStringLiteral("The request is too large")));
+}
+
+void TestServiceWeb::shareRecipe_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("text");
+    const QString tail = QStringLiteral("<Comments/><EstServ>2</EstServ><EstPrepTime/><EstCalServ/><Img/><Info>"
+                                        "<Categories/><Lng>es</Lng></Info></Recipe>");
+    QTest::newRow("complete") << "<Recipe><Name>Gazpacho</Name><IngList><Ing><Name>Tomate</Name><Qty>1 kg</Qty></Ing>"
+                                 "</IngList><Prep>Triturar</Prep>" +
+                                     tail
+                              << true << QString::fromUtf8("La receta se ha compartido");
+    QTest::newRow("no ingredient") << "<Recipe><Name>Gazpacho</Name><IngList/><Prep>Triturar</Prep>" + tail << false
+                                   << QString::fromUtf8("La receta necesita al menos un ingrediente para compartirla");
+    QTest::newRow("no preparation") << "<Recipe><Name>Gazpacho</Name><IngList><Ing><Name>Tomate</Name><Qty/></Ing>"
+                                       "</IngList><Prep/>" +
+                                           tail
+                                    << false
+                                    << QString::fromUtf8("La receta necesita una preparación para compartirla");
+    QTest::newRow("not a recipe") << "<Shop/>" << false << QString::fromUtf8("No se ha podido leer la solicitud");
+}
+
+void TestServiceWeb::shareRecipe()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, success);
+    QFETCH(QString, text);
+    static bool added = false;
+    if (!added)
+        QCOMPARE(addAccount(QStringLiteral("sharer"), QStringLiteral("secret-share")), QStringLiteral("200"));
+    added = true;
+    const WSResponse response = SyncCalls(QStringLiteral("sharer"), QStringLiteral("secret-share"), "es")
+                                    .call(MorvanteloWebServices::shareService, message);
+    QCOMPARE(response.success(), success);
+    QCOMPARE(response.message(), text);
+}
+
+void TestServiceWeb::recipeLinks()
+{
+    const QString account = QStringLiteral("link-ed-cook");
+    QCOMPARE(addAccount(account, QStringLiteral("secret-link")), QStringLiteral("200"));
+    const SyncCalls calls(account, QStringLiteral("secret-link"));
+    const QString id = QStringLiteral("42,a1b2c3d4e5f6");
+    ResponseParser parser;
+    QVERIFY(calls.phase(1, Messages::recipes({Messages::recipe(id, 0, "M")}), parser).success());
+    const QString photo = QStringLiteral("iVBORw0KGgo=");
+    QVERIFY(calls
+                .phase(2,
+                       Messages::recipes(
+                           {Messages::fullRecipe(id, 0, "&lt;b&gt;Pan &amp; 'vino'&lt;/b&gt;", "Harina", photo)}),
+                       parser)
+                .success());
+    calls.endSession(parser);
+
+    // The app link's key: two downloads give the same bytes, ending with the recipe's end tag.
+    const QString key = CodeGenerator::GenerateKey(account, QStringLiteral("a1b2c3d4e5f6"), QStringLiteral("42"));
+    const httplib::Result first = get("/DownloadsIphone.aspx?key=" + key.toStdString());
+    QTest::qWait(1100);
+    const QString laterKey = CodeGenerator::GenerateKey(account, QStringLiteral("a1b2c3d4e5f6"), QStringLiteral("42"));
+    QVERIFY(laterKey != key);
+    const httplib::Result second = get("/DownloadsIphone.aspx?key=" + laterKey.toStdString());
+    QVERIFY(first && second);
+    QCOMPARE(first->status, 200);
+    QCOMPARE(first->body, second->body);
+    const QByteArray xml = QByteArray::fromStdString(first->body);
+    QVERIFY(xml.endsWith("</Recipe>"));
+    QVERIFY2(xml.contains("<Name>&lt;b&gt;Pan &amp; 'vino'&lt;/b&gt;</Name>"), xml.constData());
+    QVERIFY(xml.contains("<Ing><Name>Harina</Name><Qty>200 g</Qty></Ing>"));
+    QVERIFY(xml.contains("<Img>iVBORw0KGgo=</Img>"));
+    QVERIFY(xml.contains("<Cat>Bread</Cat><Cat>Easy</Cat>"));
+
+    // The web link's key carries the page language; every field is escaped, the photo inline.
+    const QString longKey =
+        CodeGenerator::GenerateKey(account, QStringLiteral("a1b2c3d4e5f6"), QStringLiteral("42"), QStringLiteral("es"));
+    const httplib::Result page = get("/RecipeView.aspx?key=" + longKey.toStdString());
+    QVERIFY(page);
+    QCOMPARE(page->status, 200);
+    const QString html = QString::fromStdString(page->body);
+    QVERIFY(html.contains(QLatin1String("&lt;b&gt;Pan &amp; &#39;vino&#39;&lt;/b&gt;")) ||
+            html.contains(QLatin1String("&lt;b&gt;Pan &amp; 'vino'&lt;/b&gt;")));
+    QVERIFY(!html.contains(QLatin1String("<b>Pan")));
+    QVERIFY(html.contains(QLatin1String("Ingredientes")));
+    QVERIFY(html.contains(QLatin1String("data:image/png;base64,iVBORw0KGgo=")));
+
+    // Unknown, foreign and deleted recipes are not found.
+    for (const QString &missing :
+         {CodeGenerator::GenerateKey(account, QStringLiteral("a1b2c3d4e5f6"), QStringLiteral("43")),
+          CodeGenerator::GenerateKey(QStringLiteral("sharer"), QStringLiteral("a1b2c3d4e5f6"), QStringLiteral("42")),
+          QStringLiteral("notakey")}) {
+        const httplib::Result result = get("/DownloadsIphone.aspx?key=" + missing.toStdString());
+        QVERIFY(result);
+        QCOMPARE(result->status, 404);
+    }
+    ResponseParser deleting;
+    QVERIFY(askOnce(calls, Messages::recipes({Messages::recipe(id, 1, "D")}), deleting).success());
+    QCOMPARE(deleting.recipes().constFirst().modifiedSinceSync().value_or(QString()), QStringLiteral("D"));
+    const httplib::Result gone = get("/DownloadsIphone.aspx?key=" + key.toStdString());
+    QVERIFY(gone);
+    QCOMPARE(gone->status, 404);
+}
+
+void TestServiceWeb::updateCheck_data()
+{
+    QTest::addColumn<QString>("appVersion");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("latest") << "1.3.0"
+                            << "OK|1.3.0";
+    QTest::newRow("older patch") << "1.2.9"
+                                 << "MINOR|1.3.0";
+    QTest::newRow("below minimum") << "1.0.5"
+                                   << "MAJOR-FORCE|1.3.0";
+}
+
+void TestServiceWeb::updateCheck()
+{
+    QFETCH(QString, appVersion);
+    QFETCH(QString, code);
+    WSClient client({}, QStringLiteral("Mac-Intel-10.5"), appVersion);
+    const WSResponse response = client.callMorvanteloUpdaterService(
+        MorvanteloWebServices::updaterService,
+        QStringLiteral("<OSVersion>Mac-Intel-10.5</OSVersion><Language>en</Language><ProcessorType/><AditionalInfo/>"));
+    QVERIFY2(response.success(), qPrintable(response.message()));
+    QCOMPARE(response.response(), code);
+}
+
+void TestServiceWeb::sitePages()
+{
+    const httplib::Result terms = get("/TermsOfUse.aspx?Language=pt");
+    QVERIFY(terms);
+    QCOMPARE(terms->status, 200);
+    QVERIFY(QString::fromStdString(terms->body).contains(QString::fromUtf8("Termos de utilização")));
+    QVERIFY(QString::fromStdString(terms->body).contains(QLatin1String("<form method=\"post\" action=\"/Register\">")));
+    const httplib::Result downloads = get("/Downloads.aspx?Language=es");
+    QVERIFY(downloads);
+    QVERIFY(QString::fromStdString(downloads->body).contains(QLatin1String("Descargas")));
+    const httplib::Result english = get("/Downloads.aspx?Language=de");
+    QVERIFY(english);
+    QVERIFY(QString::fromStdString(english->body).contains(QLatin1String("Downloads")));
+    const httplib::Result missing = get("/nothing.aspx");
+    QVERIFY(missing);
+    QCOMPARE(missing->status, 404);
+    QVERIFY(QString::fromStdString(missing->body).contains(QLatin1String("Page not found")));
+}
+
+QTEST_GUILESS_MAIN(TestServiceWeb)
+#include "test_serviceweb.moc"
