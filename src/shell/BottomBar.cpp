@@ -33,6 +33,15 @@ void styleLabel(QLabel *label, const QColor &color, Qt::Alignment alignment)
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
 }
+
+// A plain label keeps the same 2-point distance from its edges as the link label's text does.
+QLabel *noticeLabel(const QString &text, const QColor &color, Qt::Alignment alignment, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    styleLabel(label, color, alignment);
+    label->setContentsMargins(2, 0, 2, 0);
+    return label;
+}
 } // namespace
 
 BottomBar::BottomBar(const QString &backColor, const QString &textColor, QWidget *parent) : QWidget(parent)
@@ -46,8 +55,7 @@ BottomBar::BottomBar(const QString &backColor, const QString &textColor, QWidget
     boxPalette.setColor(QPalette::Window, AppColors::colorWithHexColorString(backColor));
     m_bottomBarBox->setPalette(boxPalette);
 
-    m_noticeStartLabel = new QLabel(QStringLiteral("Developed by"), m_bottomBarBox);
-    styleLabel(m_noticeStartLabel, text, Qt::AlignHCenter);
+    m_noticeStartLabel = noticeLabel(QStringLiteral("Designed and built by"), text, Qt::AlignHCenter, m_bottomBarBox);
 
     m_skLabel = new DSClickableURLTextField(m_bottomBarBox);
     styleLabel(m_skLabel, text, Qt::AlignLeft);
@@ -55,12 +63,10 @@ BottomBar::BottomBar(const QString &backColor, const QString &textColor, QWidget
     m_skLabel->setStringValue(QStringLiteral("Software Kelvaro"),
                               aboutPageUrl(controller ? controller->appLanguage() : QString()));
 
-    m_noticeEndLabel = new QLabel(QStringLiteral("All rights reserved."), m_bottomBarBox);
-    styleLabel(m_noticeEndLabel, text, Qt::AlignLeft);
+    m_noticeEndLabel = noticeLabel(QStringLiteral(". All rights reserved."), text, Qt::AlignLeft, m_bottomBarBox);
 
-    m_versionLabel = new QLabel(m_bottomBarBox);
-    styleLabel(m_versionLabel, text, Qt::AlignLeft);
-    m_versionLabel->setText(QStringLiteral("- Version ") + (controller ? controller->appVersion() : QString()));
+    const QString version = controller ? controller->appVersion() : QString();
+    m_versionLabel = noticeLabel(QStringLiteral("- Version ") + version, text, Qt::AlignLeft, m_bottomBarBox);
 }
 
 QString BottomBar::aboutPageUrl(const QString &language)

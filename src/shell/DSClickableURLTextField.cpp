@@ -1,7 +1,7 @@
 #include "shell/DSClickableURLTextField.h"
 
+#include "platform/UrlOpener.h"
 #include "shell/AppColors.h"
-#include <QDesktopServices>
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -183,7 +183,8 @@ void DSClickableURLTextField::mouseReleaseEvent(QMouseEvent *event)
         return;
     if (m_delegate && m_delegate(this, released))
         return;
-    QDesktopServices::openUrl(released);
+    if (!UrlOpener::current().openUrl(released))
+        qWarning("The browser could not open %s", qPrintable(released.toDisplayString()));
 }
 
 void DSClickableURLTextField::mouseMoveEvent(QMouseEvent *event)

@@ -2,12 +2,12 @@
 
 #include "shell/BottomBar.h"
 #include "shell/Frame.h"
+#include "shell/HoverBorderButton.h"
 #include "shell/ImageLibrary.h"
 #include "shell/ShellController.h"
 #include "texts/Resource.h"
 
 #include <QLabel>
-#include <QToolButton>
 
 namespace mvt {
 
@@ -48,15 +48,9 @@ MasterView::MasterView(QWidget *parent) : Screen(kViewTag, parent)
     QFont captionFont(QStringLiteral("Arial"));
     captionFont.setPixelSize(15);
     for (std::size_t k = 0; k < m_buttons.size(); ++k) {
-        // An auto-raised tool button shows only its picture and draws its border while hovered.
-        auto *button = new QToolButton(this);
-        button->setAutoRaise(true);
-        button->setAttribute(Qt::WA_Hover);
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        button->setIcon(QIcon(ImageLibrary::pixmap(images[k])));
-        button->setIconSize(QSize(kButtonWidth, kButtonHeight));
+        auto *button = new HoverBorderButton(ImageLibrary::pixmap(images[k]), this);
         button->setAccessibleName(captions[k]);
-        connect(button, &QToolButton::clicked, this, actions[k]);
+        connect(button, &HoverBorderButton::clicked, this, actions[k]);
         m_buttons[k] = button;
 
         auto *caption = new QLabel(captions[k], this);

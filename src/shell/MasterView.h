@@ -5,11 +5,11 @@
 #include <array>
 
 class QLabel;
-class QToolButton;
 
 namespace mvt {
 
 class BottomBar;
+class HoverBorderButton;
 
 // The main menu screen (view tag 0): four picture buttons that open the recipes, the shopping
 // lists, the synchronization and the settings, over the menu picture, on the black window.
@@ -22,10 +22,10 @@ public:
 
     explicit MasterView(QWidget *parent = nullptr);
 
-    QToolButton *menuRecipeButton() const { return m_buttons[0]; }
-    QToolButton *menuShoppingListButton() const { return m_buttons[1]; }
-    QToolButton *menuSynchronizeButton() const { return m_buttons[2]; }
-    QToolButton *menuSettingsButton() const { return m_buttons[3]; }
+    HoverBorderButton *menuRecipeButton() const { return m_buttons[0]; }
+    HoverBorderButton *menuShoppingListButton() const { return m_buttons[1]; }
+    HoverBorderButton *menuSynchronizeButton() const { return m_buttons[2]; }
+    HoverBorderButton *menuSettingsButton() const { return m_buttons[3]; }
     QLabel *recipeLabel() const { return m_captions[0]; }
     QLabel *shoppingListLabel() const { return m_captions[1]; }
     QLabel *synchronizeLabel() const { return m_captions[2]; }
@@ -44,7 +44,7 @@ protected:
     void layoutFrames() override;
 
 private:
-    std::array<QToolButton *, 4> m_buttons{};
+    std::array<HoverBorderButton *, 4> m_buttons{};
     std::array<QLabel *, 4> m_captions{};
     QLabel *m_topImageView = nullptr;
     QLabel *m_imageView = nullptr;
