@@ -114,7 +114,8 @@ void AttachedWindow::resignKey()
 
 bool AttachedWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_host && event->type() == QEvent::Resize) {
+    if ((watched == m_host || watched == m_view) && event->type() == QEvent::Resize) {
+        // A new host size moves the anchor on screen; a new view size changes the whole outline.
         _redisplay();
     } else if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         auto *target = static_cast<QWidget *>(watched);

@@ -69,6 +69,7 @@ private slots:
     void setterLimits_data();
     void setterLimits();
     void noViewNoPopover();
+    void resizedViewRedrawsTheOutline();
     void automaticSideTurnsAwayFromTheBottom();
     void clickOutsideReportsKeyLossOnce();
     void focusLeavingAndClosingReportKeyLoss();
@@ -216,6 +217,22 @@ void TestAttachedWindow::noViewNoPopover()
     std::unique_ptr<QWidget> host(makeHost());
     QVERIFY(!AttachedWindow::create(nullptr, QPointF(10, 10), host.get(), SideBelow, 0));
     QVERIFY(host->findChildren<AttachedWindow *>().isEmpty());
+}
+
+void TestAttachedWindow::resizedViewRedrawsTheOutline()
+{
+    std::unique_ptr<QWidget> host(makeHost());
+    QWidget *view = makeView(100, 60);
+    AttachedWindow *popover = AttachedWindow::create(view, QPointF(400, 300), host.get(), SideBelow, 0);
+    host->show();
+    popover->makeKeyAndOrderFront();
+    view->resize(200, 100);
+    QCOMPARE(popover->frame(), QRectF(298, 180, 204, 120));
+    QCOMPARE(popover->geometry().size(), QSize(204, 120));
+    QCOMPARE(view->geometry(), QRect(2, 18, 200, 100));
+    // The host growing keeps the popover at its point, counted from the bottom.
+    host->resize(800, 678);
+    QCOMPARE(popover->geometry().topLeft(), QPoint(298, 400));
 }
 
 void TestAttachedWindow::automaticSideTurnsAwayFromTheBottom()

@@ -1,0 +1,337 @@
+#include "shell/MenuDialogs.h"
+#include "shell/MenuPopulator.h"
+#include "shell/PrintSettings.h"
+#include "shell/Screen.h"
+#include "shell/ShellController.h"
+#include "texts/Resource.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QTest>
+
+using namespace mvt;
+
+namespace {
+
+class PrintableScreen : public Screen
+{
+public:
+    PrintableScreen() : Screen(5) {}
+    bool canPrint() const override { return printable; }
+    void print(QPrinter &printer) override { printedOn.append(&printer); }
+
+    bool printable = false;
+    QList<QPrinter *> printedOn;
+};
+
+class FakeController : public ShellController
+{
+public:
+    void changeViewWithTag(int) override {}
+    void changeViewWithTag(int, int) override {}
+    void changeViewWithTag(int, int, int) override {}
+    void closeChild(int) override {}
+    void secundaryWindowsClosed() override {}
+    void userRequest(int) override {}
+    void checkForUpdates() override { ++updateChecks; }
+    QString appLanguage() const override { return QStringLiteral("en"); }
+    QString appVersion() const override { return QStringLiteral("1.2.2"); }
+    Screen *currentScreen() const override { return screen; }
+
+    int updateChecks = 0;
+    Screen *screen = nullptr;
+};
+
+// Answers the panels at once and remembers what was asked.
+class AnsweringDialogs : public MenuDialogs
+{
+public:
+    void showAbout(QWidget *, const QString &title, const QString &text) override { abouts.append({title, text}); }
+    void runPageLayout(QWidget *, QPrinter &printer) override { pageLayouts.append(&printer); }
+    bool runPrintPanel(QWidget *, QPrinter &printer) override
+    {
+        printPanels.append(&printer);
+        return answerPrint;
+    }
+
+    QList<QPair<QString, QString>> abouts;
+    QList<QPrinter *> pageLayouts;
+    QList<QPrinter *> printPanels;
+    bool answerPrint = true;
+};
+
+QMenu *menuNamed(QMainWindow &window, const char *name)
+{
+    return window.menuBar()->findChild<QMenu *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+}
+
+QAction *item(QMainWindow &window, const char *name)
+{
+    return window.menuBar()->findChild<QAction *>(QLatin1String(name));
+}
+
+QStringList titles(const QMenu *menu)
+{
+    QStringList result;
+    const QList<QAction *> actions = menu->actions();
+    for (const QAction *action : actions)
+        result.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return result;
+}
+
+} // namespace
+
+class TestMenuPopulator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void textsInEachLanguage_data();
+    void textsInEachLanguage();
+    void shortcutsUseCtrl_data();
+    void shortcutsUseCtrl();
+    void languageChangesNeverDuplicateMenus();
+    void updateItemStartsOneCheckEachTime();
+    void printFollowsTheCurrentScreen();
+    void pageSetupUsesTheSharedPrintSettings();
+    void aboutNamesTheProductAndVersion();
+    void editItemsReachTheFocusedField();
+    void hideAndMinimizeMinimiseTheMainWindow();
+
+private:
+    FakeController m_controller;
+    AnsweringDialogs m_dialogs;
+    PrintableScreen *m_screen = nullptr;
+    QMainWindow *m_window = nullptr;
+};
+
+void TestMenuPopulator::init()
+{
+    m_controller = FakeController();
+    m_dialogs = AnsweringDialogs();
+    m_window = new QMainWindow;
+    m_screen = new PrintableScreen;
+    m_window->setCentralWidget(m_screen);
+    m_controller.screen = m_screen;
+    ShellController::setInstance(&m_controller);
+    MenuDialogs::setInstance(&m_dialogs);
+    Resource::setLanguage(QStringLiteral("en"));
+}
+
+void TestMenuPopulator::cleanup()
+{
+    delete m_window;
+    ShellController::setInstance(nullptr);
+    MenuDialogs::setInstance(nullptr);
+    Resource::setLanguage(QStringLiteral("en"));
+}
+
+void TestMenuPopulator::textsInEachLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("bar");
+    QTest::addColumn<QStringList>("application");
+    QTest::addColumn<QStringList>("file");
+    QTest::addColumn<QStringList>("edit");
+    QTest::addColumn<QStringList>("window");
+    QTest::newRow("english")
+        << "en" << QStringList{"Morvantelo", "File", "Edit", "Window"}
+        << QStringList{"About Morvantelo", "Check for updates", "-", "Hide Morvantelo", "-", "Quit"}
+        << QStringList{"Page Setup", "Print"} << QStringList{"Cut", "Copy", "Paste", "Select all"}
+        << QStringList{"Minimize", "Zoom", "-", "Bring All to Front"};
+    QTest::newRow("spanish")
+        << "es" << QStringList{"Morvantelo", "Archivo", "Editar", "Ventana"}
+        << QStringList{"Acerca de Morvantelo", "Buscar actualizaciones", "-", "Ocultar Morvantelo", "-", "Salir"}
+        << QStringList{"Connfigurar Página", "Imprimir"} << QStringList{"Cortar", "Copiar", "Pegar", "Seleccionar todo"}
+        << QStringList{"Minimizar", "Acercar", "-", "Traer Todo al Frente"};
+    QTest::newRow("portuguese")
+        << "pt" << QStringList{"Morvantelo", "Arquivo", "Editar", "Janela"}
+        << QStringList{"O que é Morvantelo", "Buscar atualizações", "-", "Esconder Morvantelo", "-", "Salir"}
+        << QStringList{"Configurar a Página", "Imprimir"}
+        << QStringList{"Recortar", "Copiar", "Colar", "Selecionar tudo"}
+        << QStringList{"Minimizar", "Aproximar", "-", "Trazer Tudo á Frente"};
+}
+
+void TestMenuPopulator::textsInEachLanguage()
+{
+    QFETCH(QString, language);
+    Resource::setLanguage(language);
+    MenuPopulator::populateMainMenu(m_window);
+    QStringList bar;
+    const QList<QAction *> menus = m_window->menuBar()->actions();
+    for (const QAction *menu : menus)
+        bar.append(menu->text());
+    QTEST(bar, "bar");
+    QTEST(titles(menuNamed(*m_window, "applicationMenu")), "application");
+    QTEST(titles(menuNamed(*m_window, "fileMenu")), "file");
+    QTEST(titles(menuNamed(*m_window, "editMenu")), "edit");
+    QTEST(titles(menuNamed(*m_window, "windowMenu")), "window");
+}
+
+void TestMenuPopulator::shortcutsUseCtrl_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::newRow("about") << "about" << QKeySequence();
+    QTest::newRow("check for updates") << "checkForUpdates" << QKeySequence();
+    QTest::newRow("hide") << "hide" << QKeySequence(QStringLiteral("Ctrl+H"));
+    QTest::newRow("quit") << "quit" << QKeySequence(QStringLiteral("Ctrl+Q"));
+    QTest::newRow("page setup") << "pageSetup" << QKeySequence(QStringLiteral("Ctrl+Shift+P"));
+    QTest::newRow("print") << "print" << QKeySequence(QStringLiteral("Ctrl+P"));
+    QTest::newRow("cut") << "cut" << QKeySequence(QStringLiteral("Ctrl+X"));
+    QTest::newRow("copy") << "copy" << QKeySequence(QStringLiteral("Ctrl+C"));
+    QTest::newRow("paste") << "paste" << QKeySequence(QStringLiteral("Ctrl+V"));
+    QTest::newRow("select all") << "selectAll" << QKeySequence(QStringLiteral("Ctrl+A"));
+    QTest::newRow("minimize") << "minimize" << QKeySequence(QStringLiteral("Ctrl+M"));
+    QTest::newRow("zoom") << "zoom" << QKeySequence();
+    QTest::newRow("bring all to front") << "bringAllToFront" << QKeySequence();
+}
+
+void TestMenuPopulator::shortcutsUseCtrl()
+{
+    QFETCH(QString, name);
+    QFETCH(QKeySequence, key);
+    for (const char *language : {"en", "es", "pt"}) {
+        Resource::setLanguage(QLatin1String(language));
+        MenuPopulator::populateMainMenu(m_window);
+        const QAction *action = item(*m_window, name.toLatin1().constData());
+        QVERIFY2(action, qPrintable(name));
+        QCOMPARE(action->shortcut(), key);
+    }
+}
+
+void TestMenuPopulator::languageChangesNeverDuplicateMenus()
+{
+    MenuPopulator::populateMainMenu(m_window);
+    Resource::setLanguage(QStringLiteral("es"));
+    MenuPopulator::populateMainMenu(m_window);
+    Resource::setLanguage(QStringLiteral("pt"));
+    MenuPopulator::populateMainMenu(m_window);
+
+    QMenuBar *bar = m_window->menuBar();
+    QCOMPARE(bar->actions().size(), 4);
+    QCOMPARE(bar->findChildren<QMenu *>().size(), 4);
+    QCOMPARE(bar->actions().at(1)->text(), QStringLiteral("Arquivo"));
+    QCOMPARE(bar->findChildren<QAction *>(QStringLiteral("print")).size(), 1);
+    QCOMPARE(titles(menuNamed(*m_window, "editMenu")).size(), 4);
+}
+
+void TestMenuPopulator::updateItemStartsOneCheckEachTime()
+{
+    MenuPopulator::populateMainMenu(m_window);
+    item(*m_window, "checkForUpdates")->trigger();
+    item(*m_window, "checkForUpdates")->trigger();
+    QCOMPARE(m_controller.updateChecks, 2);
+    // A rebuilt bar still reaches the check exactly once per choice.
+    MenuPopulator::populateMainMenu(m_window);
+    item(*m_window, "checkForUpdates")->trigger();
+    QCOMPARE(m_controller.updateChecks, 3);
+}
+
+void TestMenuPopulator::printFollowsTheCurrentScreen()
+{
+    MenuPopulator::populateMainMenu(m_window);
+    QAction *print = item(*m_window, "print");
+    QVERIFY(!print->isEnabled());
+    print->trigger();
+    QVERIFY(m_dialogs.printPanels.isEmpty());
+
+    m_screen->printable = true;
+    emit menuNamed(*m_window, "fileMenu")->aboutToShow();
+    QVERIFY(print->isEnabled());
+    print->trigger();
+    QCOMPARE(m_dialogs.printPanels.size(), 1);
+    QCOMPARE(m_screen->printedOn.size(), 1);
+    QCOMPARE(m_screen->printedOn.first(), &PrintSettings::sharedPrinter());
+
+    // Cancelling the print panel prints nothing.
+    m_dialogs.answerPrint = false;
+    print->trigger();
+    QCOMPARE(m_dialogs.printPanels.size(), 2);
+    QCOMPARE(m_screen->printedOn.size(), 1);
+
+    // A screen that cannot print switches the item off again.
+    m_screen->printable = false;
+    emit menuNamed(*m_window, "fileMenu")->aboutToShow();
+    QVERIFY(!print->isEnabled());
+    m_controller.screen = nullptr;
+    emit menuNamed(*m_window, "fileMenu")->aboutToShow();
+    QVERIFY(!print->isEnabled());
+}
+
+void TestMenuPopulator::pageSetupUsesTheSharedPrintSettings()
+{
+    MenuPopulator::populateMainMenu(m_window);
+    item(*m_window, "pageSetup")->trigger();
+    QCOMPARE(m_dialogs.pageLayouts.size(), 1);
+    QPrinter *printer = m_dialogs.pageLayouts.first();
+    QCOMPARE(printer, &PrintSettings::sharedPrinter());
+    const QMarginsF margins = printer->pageLayout().margins(QPageLayout::Point);
+    QCOMPARE(margins, QMarginsF(50, 50, 50, 50));
+}
+
+void TestMenuPopulator::aboutNamesTheProductAndVersion()
+{
+    Resource::setLanguage(QStringLiteral("es"));
+    MenuPopulator::populateMainMenu(m_window);
+    item(*m_window, "about")->trigger();
+    QCOMPARE(m_dialogs.abouts.size(), 1);
+    QCOMPARE(m_dialogs.abouts.first().first, QStringLiteral("Acerca de Morvantelo"));
+    QVERIFY(m_dialogs.abouts.first().second.contains(QStringLiteral("Morvantelo")));
+    QVERIFY(m_dialogs.abouts.first().second.contains(QStringLiteral("1.2.2")));
+}
+
+void TestMenuPopulator::editItemsReachTheFocusedField()
+{
+    auto *field = new QLineEdit(m_screen);
+    field->setText(QStringLiteral("Tomato soup"));
+    MenuPopulator::populateMainMenu(m_window);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+
+    item(*m_window, "selectAll")->trigger();
+    QCOMPARE(field->selectedText(), QStringLiteral("Tomato soup"));
+    item(*m_window, "copy")->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Tomato soup"));
+    item(*m_window, "cut")->trigger();
+    QCOMPARE(field->text(), QString());
+    item(*m_window, "paste")->trigger();
+    item(*m_window, "paste")->trigger();
+    QCOMPARE(field->text(), QStringLiteral("Tomato soupTomato soup"));
+
+    emit menuNamed(*m_window, "editMenu")->aboutToShow();
+    QVERIFY(item(*m_window, "cut")->isEnabled());
+    field->clearFocus();
+    emit menuNamed(*m_window, "editMenu")->aboutToShow();
+    QVERIFY(!item(*m_window, "cut")->isEnabled());
+}
+
+void TestMenuPopulator::hideAndMinimizeMinimiseTheMainWindow()
+{
+    MenuPopulator::populateMainMenu(m_window);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    item(*m_window, "hide")->trigger();
+    QTRY_VERIFY(m_window->isMinimized());
+    m_window->showNormal();
+    QTRY_VERIFY(!m_window->isMinimized());
+    item(*m_window, "zoom")->trigger();
+    QTRY_VERIFY(m_window->isMaximized());
+    item(*m_window, "zoom")->trigger();
+    QTRY_VERIFY(!m_window->isMaximized());
+    item(*m_window, "minimize")->trigger();
+    QTRY_VERIFY(m_window->isMinimized());
+}
+
+QTEST_MAIN(TestMenuPopulator)
+#include "test_menupopulator.moc"
