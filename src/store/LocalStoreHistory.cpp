@@ -118,6 +118,15 @@ void LocalStore::searchItemsFromSuggestions()
     const QDate todayDate = moment.date();
     const double nowInDays =
         static_cast<double>(todayDate.toJulianDay()) + moment.time().msecsSinceStartOfDay() / (24.0 * 60 * 60 * 1000);
+    struct Suggestion
+    {
+        QString item;
+        int last;
+        int first;
+        int total;
+        int daysDifference;
+    };
+    QList<Suggestion> found;
     Statement query(m_db.handle(), "SELECT ItemName, LastPurchaseDate, FirstPurchaseDate, TotalPurchases "
                                    "FROM ShoppingListItemHistory");
     while (query.next()) {
@@ -137,17 +146,18 @@ void LocalStore::searchItemsFromSuggestions()
         if (expectedDay > todayDate)
             continue;
         const double expected = static_cast<double>(lastDate.toJulianDay()) + mean;
-        QVariantMap suggestion;
-        suggestion.insert(QStringLiteral("item"), query.columnText(0));
-        suggestion.insert(QStringLiteral("LastPurchaseDate"), last);
-        suggestion.insert(QStringLiteral("FirstPurchaseDate"), first);
-        suggestion.insert(QStringLiteral("TotalPurchases"), total);
-        suggestion.insert(QStringLiteral("DaysDifference"), static_cast<int>(std::trunc(nowInDays - expected)));
-        m_suggestionItems->append(suggestion);
+        found.append({query.columnText(0), last, first, total, static_cast<int>(std::trunc(nowInDays - expected))});
     }
-    std::stable_sort(m_suggestionItems->begin(), m_suggestionItems->end(), [](const auto &a, const auto &b) {
-        return a.value(QStringLiteral("DaysDifference")).toInt() > b.value(QStringLiteral("DaysDifference")).toInt();
-    });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Suggestion &a, const Suggestion &b) { return a.daysDifference > b.daysDifference; });
+    m_suggestionItems->reserve(found.size());
+    for (const Suggestion &suggestion : found) {
+        m_suggestionItems->append(QVariantMap{{QStringLiteral("item"), suggestion.item},
+                                              {QStringLiteral("LastPurchaseDate"), suggestion.last},
+                                              {QStringLiteral("FirstPurchaseDate"), suggestion.first},
+                                              {QStringLiteral("TotalPurchases"), suggestion.total},
+                                              {QStringLiteral("DaysDifference"), suggestion.daysDifference}});
+    }
 }
 
 } // namespace mvt
