@@ -53,6 +53,7 @@ private slots:
     void popoverKeyLossIsAnnounced();
     void reopenBringsWindowBack();
     void preferredLanguages();
+    void receivedLinksAreKeptForTheImport();
 
 private:
     QColor background() const;
@@ -223,6 +224,16 @@ void TestRouting::preferredLanguages()
     QCOMPARE(AppDelegate::preferredLanguages({"pt-BR", "pt-PT", "fr_FR", "en-US"}),
              (QStringList{"pt", "fr", "en", "es"}));
     QCOMPARE(AppDelegate::preferredLanguages({}), (QStringList{"en", "es", "pt"}));
+}
+
+void TestRouting::receivedLinksAreKeptForTheImport()
+{
+    QSignalSpy announced(m_delegate.get(), &AppDelegate::linkReceived);
+    const QString link = QStringLiteral("morvantelo:////morvantelo/recipes;recipe?key=abc");
+    m_delegate->handleGetURLEvent(link);
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(m_delegate->takePendingLinks(), QStringList{link});
+    QVERIFY(m_delegate->takePendingLinks().isEmpty());
 }
 
 QTEST_MAIN(TestRouting)
