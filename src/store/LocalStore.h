@@ -33,9 +33,9 @@ template <typename T> using SharedRecords = std::shared_ptr<const RecordList<T>>
 
 // The application's data: the connection, the shared lists the screens read and every data
 // operation on recipes, categories, the stored filter, photo files, shopping lists, items and the
-// purchase history. Single insertions and removals are announced through inserted() and removed()
-// with the key of the list ("recipes", "ingredientsByRecipe", "categoriesByRecipe", "shoppingLists",
-// "itemsByShoppingList"); refreshes announce nothing.
+// purchase history. Single insertions and removals are announced through aboutToInsert()/inserted()
+// and aboutToRemove()/removed() with the key of the list ("recipes", "ingredientsByRecipe", "categoriesByRecipe",
+// "shoppingLists", "itemsByShoppingList"); refreshes announce nothing.
 //
 // Operations that write several statements run them in one transaction: a failure rolls all of them
 // back and raises the DatabaseError with its text.
@@ -142,7 +142,10 @@ public:
     void searchItemsFromSuggestions();
 
 signals:
+    // A single change of the list named by key, announced before and after it is made.
+    void aboutToInsert(const QString &key, int index);
     void inserted(const QString &key, int index);
+    void aboutToRemove(const QString &key, int index);
     void removed(const QString &key, int index);
     // The list detail screen of listIndex is to be shown with the recipe at viewOrigin as its origin
     // (-1: reached from no recipe).
@@ -154,6 +157,19 @@ private:
     void execute(const char *sql, const std::function<void(Statement &)> &bind, Failure failure);
     // Counts a purchase of the name today unless it was counted today already.
     void countPurchase(const QString &itemName);
+    template <typename T> void appendAnnounced(const QString &key, RecordList<T> &list, std::shared_ptr<T> element)
+    {
+        const auto index = static_cast<int>(list.size());
+        emit aboutToInsert(key, index);
+        list.append(std::move(element));
+        emit inserted(key, index);
+    }
+    template <typename T> void removeAnnounced(const QString &key, RecordList<T> &list, int index)
+    {
+        emit aboutToRemove(key, index);
+        list.removeAt(index);
+        emit removed(key, index);
+    }
     void fillRecipes(RecordList<Recipe> &list, Statement &query);
     void deleteFiltersWithoutRecipe(const QString &categoryName);
 

@@ -46,9 +46,8 @@ void LocalStore::inspectShoppingList(const std::shared_ptr<ShoppingList> &list)
 void LocalStore::addShoppingList()
 {
     const int id = ShoppingList::insertNewShoppingListIntoDatabase(m_db);
-    const auto index = static_cast<int>(m_shoppingLists->size());
-    m_shoppingLists->append(std::make_shared<ShoppingList>(id, m_db.deviceIdentifier(), m_db));
-    emit inserted(QStringLiteral("shoppingLists"), index);
+    appendAnnounced(QStringLiteral("shoppingLists"), *m_shoppingLists,
+                    std::make_shared<ShoppingList>(id, m_db.deviceIdentifier(), m_db));
 }
 
 // The items and the tombstone go in the same transaction as the row, the tombstone first.
@@ -72,8 +71,7 @@ void LocalStore::removeShoppingList(const std::shared_ptr<ShoppingList> &list)
         removeAllItems(list);
         list->deleteFromDatabase();
     });
-    m_shoppingLists->removeAt(index);
-    emit removed(QStringLiteral("shoppingLists"), index);
+    removeAnnounced(QStringLiteral("shoppingLists"), *m_shoppingLists, index);
 }
 
 void LocalStore::addItem(const std::shared_ptr<ShoppingList> &list)
@@ -84,9 +82,7 @@ void LocalStore::addItem(const std::shared_ptr<ShoppingList> &list)
         shoppListHasBeenModified(list);
     });
     auto item = std::make_shared<Item>(id, *list, m_db);
-    const auto index = static_cast<int>(m_itemsByShoppingList->size());
-    m_itemsByShoppingList->append(item);
-    emit inserted(QStringLiteral("itemsByShoppingList"), index);
+    appendAnnounced(QStringLiteral("itemsByShoppingList"), *m_itemsByShoppingList, item);
     item->unloadData();
 }
 
@@ -102,8 +98,7 @@ void LocalStore::removeItem(const std::shared_ptr<Item> &item)
     if (found == items.cend())
         return;
     const auto index = static_cast<int>(found - items.cbegin());
-    m_itemsByShoppingList->removeAt(index);
-    emit removed(QStringLiteral("itemsByShoppingList"), index);
+    removeAnnounced(QStringLiteral("itemsByShoppingList"), *m_itemsByShoppingList, index);
 }
 
 void LocalStore::removeAllItems(const std::shared_ptr<ShoppingList> &list)

@@ -163,9 +163,7 @@ void LocalStore::inspectRecCategories(const std::shared_ptr<Recipe> &recipe)
 void LocalStore::addRecipe()
 {
     const int id = Recipe::insertNewRecipeIntoDatabase(m_db, Resource::language());
-    const auto index = static_cast<int>(m_recipes->size());
-    m_recipes->append(std::make_shared<Recipe>(id, m_db, m_db.deviceIdentifier()));
-    emit inserted(QStringLiteral("recipes"), index);
+    appendAnnounced(QStringLiteral("recipes"), *m_recipes, std::make_shared<Recipe>(id, m_db, m_db.deviceIdentifier()));
 }
 
 void LocalStore::addIngredient(const std::shared_ptr<Recipe> &recipe, const QString &name, const QString &quantity)
@@ -176,9 +174,7 @@ void LocalStore::addIngredient(const std::shared_ptr<Recipe> &recipe, const QStr
         recipeHasBeenModified(recipe);
     });
     auto ingredient = std::make_shared<Ingredient>(id, *recipe, m_db);
-    const auto index = static_cast<int>(m_ingredientsByRecipe->size());
-    m_ingredientsByRecipe->append(ingredient);
-    emit inserted(QStringLiteral("ingredientsByRecipe"), index);
+    appendAnnounced(QStringLiteral("ingredientsByRecipe"), *m_ingredientsByRecipe, ingredient);
     ingredient->unloadData();
 }
 
@@ -195,8 +191,7 @@ void LocalStore::removeIngredient(const std::shared_ptr<Ingredient> &ingredient)
     if (found == list.cend())
         return;
     const auto index = static_cast<int>(found - list.cbegin());
-    m_ingredientsByRecipe->removeAt(index);
-    emit removed(QStringLiteral("ingredientsByRecipe"), index);
+    removeAnnounced(QStringLiteral("ingredientsByRecipe"), *m_ingredientsByRecipe, index);
 }
 
 void LocalStore::addCategory(const std::shared_ptr<Recipe> &recipe, const QString &categoryName)
@@ -210,9 +205,7 @@ void LocalStore::addCategory(const std::shared_ptr<Recipe> &recipe, const QStrin
         category->unloadData();
     });
     m_categories->append(category);
-    const auto index = static_cast<int>(m_categoriesByRecipe->size());
-    m_categoriesByRecipe->append(category);
-    emit inserted(QStringLiteral("categoriesByRecipe"), index);
+    appendAnnounced(QStringLiteral("categoriesByRecipe"), *m_categoriesByRecipe, category);
 }
 
 void LocalStore::addExistingCategories(const std::shared_ptr<Recipe> &recipe, const QString &categoryName)
@@ -286,8 +279,7 @@ void LocalStore::removeRecipe(const std::shared_ptr<Recipe> &recipe)
             deleteFiltersWithoutRecipe(name);
         recipe->deleteFromDatabase();
     });
-    m_recipes->removeAt(index);
-    emit removed(QStringLiteral("recipes"), index);
+    removeAnnounced(QStringLiteral("recipes"), *m_recipes, index);
 }
 
 void LocalStore::updateFilterCategories(const QStringList &names)

@@ -102,7 +102,11 @@ void TestLocalStoreRecipes::defaultRecipeNames()
     }
     f.store->inspectRecipesList();
     QSignalSpy spy(f.store.get(), &LocalStore::inserted);
+    qsizetype sizeAnnouncedBefore = -1;
+    QObject::connect(f.store.get(), &LocalStore::aboutToInsert,
+                     [&](const QString &, int) { sizeAnnouncedBefore = f.store->recipes()->size(); });
     f.store->addRecipe();
+    QCOMPARE(sizeAnnouncedBefore, taken.size());
     const auto recipes = f.store->recipes();
     QCOMPARE(recipes->size(), taken.size() + 1);
     QCOMPARE(recipes->last()->recipeName(), expected);
@@ -260,7 +264,10 @@ void TestLocalStoreRecipes::removeRecipeTombstones()
     const auto index = static_cast<int>(f.store->recipes()->indexOf(target));
     const int id = target->primaryKey();
     QSignalSpy spy(f.store.get(), &LocalStore::removed);
+    QSignalSpy before(f.store.get(), &LocalStore::aboutToRemove);
     f.store->removeRecipe(target);
+    QCOMPARE(before.size(), 1);
+    QCOMPARE(before.at(0).at(1).toInt(), index);
 
     QCOMPARE(f.count("SELECT COUNT(*) FROM DeletedRecipes"), tombstones);
     QCOMPARE(f.count("SELECT SyncVersion FROM DeletedRecipes"), tombstoneVersion);
