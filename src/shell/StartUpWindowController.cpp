@@ -86,12 +86,13 @@ QMainWindow *StartUpWindowController::window()
     return m_window;
 }
 
+// The colour goes to the content area only, so the menu bar keeps the desktop's own look.
 void StartUpWindowController::setBackground(const QString &hexColor)
 {
-    QPalette palette = m_window->palette();
+    QPalette palette = m_content->palette();
     palette.setColor(QPalette::Window, AppColors::colorWithHexColorString(hexColor));
-    m_window->setPalette(palette);
-    m_window->setAutoFillBackground(true);
+    m_content->setPalette(palette);
+    m_content->setAutoFillBackground(true);
 }
 
 void StartUpWindowController::changeViewController(int tag)

@@ -32,6 +32,8 @@ public:
     QMainWindow *window();
     // The window as it is, without showing it.
     QMainWindow *mainWindow() const { return m_window; }
+    // The area the screens fill, below the menu bar; it carries the window background.
+    QWidget *contentArea() const { return m_content; }
     Screen *view() const { return m_currentView; }
 
     void changeViewController(int tag);

@@ -85,7 +85,7 @@ void TestRouting::cleanup()
 
 QColor TestRouting::background() const
 {
-    return m_delegate->startUpWindow()->mainWindow()->palette().color(QPalette::Window);
+    return m_delegate->startUpWindow()->contentArea()->palette().color(QPalette::Window);
 }
 
 void TestRouting::switchTable_data()
