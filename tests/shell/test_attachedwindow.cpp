@@ -349,19 +349,24 @@ void TestAttachedWindow::screenshotFollowsTheOutline()
     const QImage shot = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QPoint origin = popover->geometry().topLeft();
     auto at = [&](int x, int y) { return QColor(shot.pixel(origin + QPoint(x, y))); };
-    const QColor background(0x33, 0x33, 0x33);
+    // Outside the outline the host shows, at most darkened by the popover's shadow.
+    auto hostShows = [](const QColor &c) {
+        return c.red() == c.green() && c.green() == c.blue() && c.red() <= 0x33 && c.red() >= 0x10;
+    };
 
     QCOMPARE(at(3, 56), QColor(Qt::red));   // the border, inside the outline's left edge
     QCOMPARE(at(8, 56), QColor(Qt::white)); // the fill between the border and the view
     QCOMPARE(at(15, 56), QColor(Qt::blue)); // the view
     QCOMPARE(at(116, 56), QColor(Qt::red)); // the border on the right
     QCOMPARE(at(60, 93), QColor(Qt::red));  // the border at the bottom
-    QCOMPARE(at(1, 17), background);        // the round top-left corner leaves the host showing
-    QCOMPARE(at(118, 94), background);      // and the bottom-right one
-    QCOMPARE(at(8, 8), background);         // the arrow room beside the arrow
-    QCOMPARE(at(100, 8), background);
-    QVERIFY2(at(60, 10) != background, "the arrow points up at the attachment point");
-    QVERIFY2(at(60, 3) != background, "the arrow reaches almost to the point");
+    QVERIFY2(hostShows(at(1, 17)), "the round top-left corner leaves the host showing");
+    QVERIFY2(hostShows(at(118, 94)), "and the bottom-right one");
+    QVERIFY2(hostShows(at(8, 8)), "the arrow room beside the arrow is transparent");
+    QVERIFY2(hostShows(at(100, 8)), "on both sides");
+    QVERIFY2(!hostShows(at(60, 10)), "the arrow points up at the attachment point");
+    QVERIFY2(!hostShows(at(60, 3)), "the arrow reaches almost to the point");
+    QVERIFY2(hostShows(at(60, -3)), "nothing is drawn above the point");
+    QVERIFY2(at(60, 98).red() < 0x30, "the shadow falls below the popover");
 }
 
 QTEST_MAIN(TestAttachedWindow)
