@@ -72,7 +72,7 @@ private slots:
     void resizedViewRedrawsTheOutline();
     void automaticSideTurnsAwayFromTheBottom();
     void clickOutsideReportsKeyLossOnce();
-    void focusLeavingAndClosingReportKeyLoss();
+    void focusLeavingDeactivationAndClosingReportKeyLoss();
     void screenshotFollowsTheOutline();
 
 private:
@@ -297,7 +297,7 @@ void TestAttachedWindow::clickOutsideReportsKeyLossOnce()
     QVERIFY(popover->isVisible());
 }
 
-void TestAttachedWindow::focusLeavingAndClosingReportKeyLoss()
+void TestAttachedWindow::focusLeavingDeactivationAndClosingReportKeyLoss()
 {
     QMainWindow window;
     auto *content = new QWidget;
@@ -320,11 +320,19 @@ void TestAttachedWindow::focusLeavingAndClosingReportKeyLoss()
 
     inside->setFocus(Qt::MouseFocusReason);
     QVERIFY(popover->isKeyWindow());
+    // Switching to another application takes key status too.
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    QCOMPARE(m_controller.closings, 2);
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    QCOMPARE(m_controller.closings, 2);
+
+    popover->makeKeyAndOrderFront();
+    QVERIFY(popover->isKeyWindow());
     // Closing the popover while it is key is a loss as well; deleting it afterwards reports nothing.
     popover->hide();
-    QCOMPARE(m_controller.closings, 2);
+    QCOMPARE(m_controller.closings, 3);
     delete popover;
-    QCOMPARE(m_controller.closings, 2);
+    QCOMPARE(m_controller.closings, 3);
 }
 
 void TestAttachedWindow::screenshotFollowsTheOutline()
