@@ -21,8 +21,6 @@ namespace {
 
 using Text = ServiceTexts::Text;
 
-const QString syncPath = QStringLiteral("/services/syncservice.asmx/Synchronize");
-
 void sendEnvelope(httplib::Response &response, const QByteArray &envelope)
 {
     response.status = 200;
@@ -42,8 +40,30 @@ QString param(const httplib::Request &request, const char *name)
 
 // Runs one web method: a refusal becomes a failure envelope with its text in the request's
 // language; a fault of the server is logged (never with the request's fields) and reported.
-template <class Body> void answer(httplib::Response &response, const std::optional<FormBody> &form, Body &&body)
+// The body is read here rather than by the HTTP layer, whose own limit for form bodies is far
+// below a phase-2 message with photos.
+template <class Body>
+void answer(const httplib::Request &request, httplib::Response &response, const httplib::ContentReader &reader,
+            Body &&body)
 {
+    QByteArray bytes;
+    // A declared length over the limit is refused by the HTTP layer before any byte is read.
+    bool tooLarge = QByteArray::fromStdString(request.get_header_value("Content-Length")).toULongLong() >
+                    ServiceServer::maxBodyBytes;
+    const bool complete = reader([&](const char *data, size_t length) {
+        if (static_cast<size_t>(bytes.size()) + length > ServiceServer::maxBodyBytes) {
+            tooLarge = true;
+            return false;
+        }
+        bytes.append(data, static_cast<qsizetype>(length));
+        return true;
+    });
+    if (!complete || tooLarge) {
+        sendEnvelope(response,
+                     Envelope::failure(ServiceTexts::text(tooLarge ? Text::TooLarge : Text::Unreadable, QString())));
+        return;
+    }
+    const std::optional<FormBody> form = FormBody::parse(bytes);
     const QString language = form ? form->value(QStringLiteral("language")) : QString();
     try {
         if (!form)
@@ -110,13 +130,15 @@ void ServiceServer::stop()
 
 void ServiceServer::routes()
 {
+    using httplib::ContentReader;
     using httplib::Request;
     using httplib::Response;
-    m_server->Post(syncPath.toStdString(), [this](const Request &q, Response &r) { synchronize(q, r); });
+    m_server->Post("/services/syncservice.asmx/Synchronize",
+                   [this](const Request &q, Response &r, const ContentReader &c) { synchronize(q, c, r); });
     m_server->Post("/services/shareservice.asmx/ShareRecipe",
-                   [this](const Request &q, Response &r) { shareRecipe(q, r); });
+                   [this](const Request &q, Response &r, const ContentReader &c) { shareRecipe(q, c, r); });
     m_server->Post("/services/updaterservice.asmx/CheckForUpdates",
-                   [this](const Request &q, Response &r) { checkForUpdates(q, r); });
+                   [this](const Request &q, Response &r, const ContentReader &c) { checkForUpdates(q, c, r); });
     m_server->Get("/DownloadsIphone.aspx", [this](const Request &q, Response &r) { downloadRecipe(q, r); });
     m_server->Get("/RecipeView.aspx", [this](const Request &q, Response &r) { viewRecipe(q, r); });
     m_server->Get("/TermsOfUse.aspx",
@@ -163,9 +185,10 @@ qint64 ServiceServer::verifiedAccount(const FormBody &form)
     throw RequestRefused(Text::WrongCredentials);
 }
 
-void ServiceServer::synchronize(const httplib::Request &request, httplib::Response &response)
+void ServiceServer::synchronize(const httplib::Request &request, const httplib::ContentReader &reader,
+                                httplib::Response &response)
 {
-    answer(response, FormBody::parse(QByteArray::fromStdString(request.body)), [&](const FormBody &form) {
+    answer(request, response, reader, [&](const FormBody &form) {
         const QString data = required(form, "syncData");
         const qint64 account = verifiedAccount(form);
         const SyncMessage message = MessageReader::readSync(data.toUtf8());
@@ -173,9 +196,10 @@ void ServiceServer::synchronize(const httplib::Request &request, httplib::Respon
     });
 }
 
-void ServiceServer::shareRecipe(const httplib::Request &request, httplib::Response &response)
+void ServiceServer::shareRecipe(const httplib::Request &request, const httplib::ContentReader &reader,
+                                httplib::Response &response)
 {
-    answer(response, FormBody::parse(QByteArray::fromStdString(request.body)), [&](const FormBody &form) {
+    answer(request, response, reader, [&](const FormBody &form) {
         const QString data = required(form, "recipeData");
         const qint64 account = verifiedAccount(form);
         m_share.share(account, data.toUtf8(), QDateTime::currentSecsSinceEpoch());
@@ -183,9 +207,10 @@ void ServiceServer::shareRecipe(const httplib::Request &request, httplib::Respon
     });
 }
 
-void ServiceServer::checkForUpdates(const httplib::Request &request, httplib::Response &response)
+void ServiceServer::checkForUpdates(const httplib::Request &request, const httplib::ContentReader &reader,
+                                    httplib::Response &response)
 {
-    answer(response, FormBody::parse(QByteArray::fromStdString(request.body)), [&](const FormBody &form) {
+    answer(request, response, reader, [&](const FormBody &form) {
         return Envelope::success(m_policy.answer(form.value(QStringLiteral("appId")), required(form, "appVersion")));
     });
 }

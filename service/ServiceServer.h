@@ -10,6 +10,7 @@
 #include <memory>
 
 namespace httplib {
+class ContentReader;
 class Server;
 struct Request;
 struct Response;
@@ -38,9 +39,12 @@ public:
 
 private:
     void routes();
-    void synchronize(const httplib::Request &request, httplib::Response &response);
-    void shareRecipe(const httplib::Request &request, httplib::Response &response);
-    void checkForUpdates(const httplib::Request &request, httplib::Response &response);
+    void synchronize(const httplib::Request &request, const httplib::ContentReader &reader,
+                     httplib::Response &response);
+    void shareRecipe(const httplib::Request &request, const httplib::ContentReader &reader,
+                     httplib::Response &response);
+    void checkForUpdates(const httplib::Request &request, const httplib::ContentReader &reader,
+                         httplib::Response &response);
     void downloadRecipe(const httplib::Request &request, httplib::Response &response);
     void viewRecipe(const httplib::Request &request, httplib::Response &response);
     void registerAccount(const httplib::Request &request, httplib::Response &response);

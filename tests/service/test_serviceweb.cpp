@@ -33,6 +33,7 @@ private slots:
     void envelopeOverHttp();
     void fieldsInAnyOrder();
     void oversizedBodyGetsAnEnvelope();
+    void largeMessagesPass();
     void shareRecipe_data();
     void shareRecipe();
     void recipeLinks();
@@ -189,6 +190,38 @@ void TestServiceWeb::oversizedBodyGetsAnEnvelope()
     QVERIFY(result);
     QCOMPARE(result->status, 200);
     QCOMPARE(QByteArray::fromStdString(result->body), Envelope::failure(QStringLiteral("The request is too large")));
+}
+
+void TestServiceWeb::largeMessagesPass()
+{
+    // A phase-2 message with many recipes and a large photo is far beyond a small form's size.
+    QCOMPARE(addAccount(QStringLiteral("big"), QStringLiteral("secret-big")), QStringLiteral("200"));
+    const SyncCalls calls(QStringLiteral("big"), QStringLiteral("secret-big"));
+    QStringList ids;
+    QStringList full;
+    const QByteArray photo(1500 * 1024, '\x5a');
+    for (int i = 1; i <= 60; ++i) {
+        ids << QStringLiteral("%1,pc").arg(i);
+        full << Messages::fullRecipe(ids.constLast(), 0, QStringLiteral("Recipe %1").arg(i), QStringLiteral("Salt"),
+                                     i == 1 ? QString::fromLatin1(photo.toBase64()) : QString());
+    }
+    ResponseParser parser;
+    QVERIFY(calls
+                .phase(1,
+                       Messages::recipes(ids.mid(0, 5).replaceInStrings(QRegularExpression("^(.*)$"),
+                                                                        "<Recipe Id='\\1' Version='0' Status='M'/>")),
+                       parser)
+                .success());
+    parser.recipes().clear();
+    const WSResponse stored = calls.phase(2, Messages::recipes(full), parser);
+    QVERIFY2(stored.success(), qPrintable(stored.message()));
+    QCOMPARE(parser.recipes().size(), 60);
+    calls.endSession(parser);
+    const httplib::Result download =
+        get("/DownloadsIphone.aspx?key=" +
+            CodeGenerator::GenerateKey(QStringLiteral("big"), QStringLiteral("pc"), QStringLiteral("1")).toStdString());
+    QVERIFY(download);
+    QVERIFY(QByteArray::fromStdString(download->body).contains("<Img>" + photo.toBase64() + "</Img>"));
 }
 
 void TestServiceWeb::shareRecipe_data()
