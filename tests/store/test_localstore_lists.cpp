@@ -326,6 +326,14 @@ void TestLocalStoreLists::transferTarget()
     QCOMPARE(spy.size(), 2);
     QCOMPARE(spy.at(1).at(0).toInt(), -1);
     QCOMPARE(spy.at(1).at(1).toInt(), 1);
+
+    // A list the lists screen does not hold is filled but not shown.
+    QVERIFY(insertIngredient(f, 200, QStringLiteral("Yeast|7 g")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not shown")));
+    target = f.store->sendIngredients2ShoppingList(bread, std::make_shared<ShoppingList>(1, device, *f.db));
+    QCOMPARE(target.listIndex, -1);
+    QCOMPARE(spy.size(), 2);
+    QCOMPARE(itemsOfList(f, 1), QStringList{"Yeast|7 g|NULL"});
 }
 
 void TestLocalStoreLists::failureInsideTransferLeavesDatabase()
