@@ -1,3 +1,4 @@
+#include "MemorySecretStore.h"
 #include "StoreFixture.h"
 #include "app/AppDelegate.h"
 #include "shell/StartUpWindowController.h"
@@ -13,26 +14,6 @@
 using namespace mvt;
 
 namespace {
-
-class MemorySecrets : public SecretStore
-{
-public:
-    std::optional<QString> readPassword(const QString &account) override
-    {
-        return entries.contains(account) ? std::optional<QString>(entries[account]) : std::nullopt;
-    }
-    bool storePassword(const QString &account, const QString &password) override
-    {
-        entries[account] = password;
-        return true;
-    }
-    bool removePassword(const QString &account) override
-    {
-        entries.remove(account);
-        return true;
-    }
-    QHash<QString, QString> entries;
-};
 
 QStringList menuTitles(QMainWindow *window)
 {
@@ -71,7 +52,7 @@ private:
     QString databasePath() const { return m_data->path() + QStringLiteral("/Morvantelo/Morvantdb.sql"); }
 
     std::unique_ptr<QTemporaryDir> m_data;
-    MemorySecrets m_secrets;
+    test::MemorySecretStore m_secrets;
 };
 
 void TestLaunch::init()

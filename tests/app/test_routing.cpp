@@ -1,3 +1,4 @@
+#include "MemorySecretStore.h"
 #include "app/AppDelegate.h"
 #include "shell/Screen.h"
 #include "shell/StartUpWindowController.h"
@@ -10,14 +11,6 @@
 using namespace mvt;
 
 namespace {
-
-class NoSecrets : public SecretStore
-{
-public:
-    std::optional<QString> readPassword(const QString &) override { return std::nullopt; }
-    bool storePassword(const QString &, const QString &) override { return false; }
-    bool removePassword(const QString &) override { return true; }
-};
 
 // A screen that records what the controller routed to it.
 class RecordingScreen : public Screen
@@ -58,7 +51,7 @@ private slots:
 private:
     QColor background() const;
 
-    NoSecrets m_secrets;
+    test::MemorySecretStore m_secrets;
     std::unique_ptr<AppDelegate> m_delegate;
 };
 

@@ -1,4 +1,5 @@
 #include "shell/AttachedWindow.h"
+#include "shell/RecordingController.h"
 #include "shell/Screen.h"
 #include "shell/ShellController.h"
 
@@ -12,23 +13,6 @@
 using namespace mvt;
 
 namespace {
-
-class CountingController : public ShellController
-{
-public:
-    void changeViewWithTag(int) override {}
-    void changeViewWithTag(int, int) override {}
-    void changeViewWithTag(int, int, int) override {}
-    void closeChild(int) override {}
-    void secundaryWindowsClosed() override { ++closings; }
-    void userRequest(int) override {}
-    void checkForUpdates() override {}
-    QString appLanguage() const override { return QStringLiteral("en"); }
-    QString appVersion() const override { return QStringLiteral("1.2.2"); }
-    Screen *currentScreen() const override { return nullptr; }
-
-    int closings = 0;
-};
 
 QWidget *makeView(int width, int height, const QColor &color = Qt::blue)
 {
@@ -76,7 +60,7 @@ private slots:
     void screenshotFollowsTheOutline();
 
 private:
-    CountingController m_controller;
+    test::RecordingController m_controller;
 };
 
 void TestAttachedWindow::init()

@@ -1,6 +1,7 @@
 #include "platform/UrlOpener.h"
 #include "shell/BottomBar.h"
 #include "shell/DSClickableURLTextField.h"
+#include "shell/RecordingController.h"
 #include "shell/ShellController.h"
 
 #include <QFrame>
@@ -10,23 +11,6 @@
 using namespace mvt;
 
 // Answers the language and version the footer reads when it is built.
-class FixedController : public ShellController
-{
-public:
-    QString language = QStringLiteral("en");
-
-    void changeViewWithTag(int) override {}
-    void changeViewWithTag(int, int) override {}
-    void changeViewWithTag(int, int, int) override {}
-    void closeChild(int) override {}
-    void secundaryWindowsClosed() override {}
-    void userRequest(int) override {}
-    void checkForUpdates() override {}
-    QString appLanguage() const override { return language; }
-    QString appVersion() const override { return QStringLiteral("1.2.2"); }
-    Screen *currentScreen() const override { return nullptr; }
-};
-
 class BrowserRecorder : public UrlOpener
 {
 public:
@@ -56,7 +40,7 @@ private slots:
     void colours();
 
 private:
-    FixedController m_controller;
+    test::RecordingController m_controller;
 };
 
 void TestFooter::init()

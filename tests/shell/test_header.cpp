@@ -1,4 +1,5 @@
 #include "shell/HeaderView.h"
+#include "shell/RecordingController.h"
 #include "shell/ShellController.h"
 #include "texts/Resource.h"
 
@@ -9,23 +10,6 @@
 using namespace mvt;
 
 // Records the switches the header asks for.
-class RecordingController : public ShellController
-{
-public:
-    QList<int> switches;
-
-    void changeViewWithTag(int tag) override { switches << tag; }
-    void changeViewWithTag(int, int) override {}
-    void changeViewWithTag(int, int, int) override {}
-    void closeChild(int) override {}
-    void secundaryWindowsClosed() override {}
-    void userRequest(int) override {}
-    void checkForUpdates() override {}
-    QString appLanguage() const override { return QStringLiteral("en"); }
-    QString appVersion() const override { return QStringLiteral("1.2.2"); }
-    Screen *currentScreen() const override { return nullptr; }
-};
-
 class TestHeader : public QObject
 {
     Q_OBJECT
@@ -44,7 +28,7 @@ private slots:
     void separatorLines();
 
 private:
-    RecordingController m_controller;
+    test::RecordingController m_controller;
 };
 
 void TestHeader::init()

@@ -2,6 +2,7 @@
 #include "shell/HoverBorderButton.h"
 #include "shell/ImageLibrary.h"
 #include "shell/MasterView.h"
+#include "shell/RecordingController.h"
 #include "shell/ShellController.h"
 #include "texts/Resource.h"
 
@@ -12,23 +13,6 @@
 using namespace mvt;
 
 // Records the switches the main menu asks for.
-class RecordingController : public ShellController
-{
-public:
-    QList<int> switches;
-
-    void changeViewWithTag(int tag) override { switches << tag; }
-    void changeViewWithTag(int, int) override {}
-    void changeViewWithTag(int, int, int) override {}
-    void closeChild(int) override {}
-    void secundaryWindowsClosed() override {}
-    void userRequest(int) override {}
-    void checkForUpdates() override {}
-    QString appLanguage() const override { return QStringLiteral("en"); }
-    QString appVersion() const override { return QStringLiteral("1.2.2"); }
-    Screen *currentScreen() const override { return nullptr; }
-};
-
 // The main window's content on the black background the main menu screen is shown on.
 class ScreenHost : public QWidget
 {
@@ -74,7 +58,7 @@ private:
     // What a button looks like without a border: its picture on the black window.
     QImage pictureOnBlack(const QPixmap &picture) const;
 
-    RecordingController m_controller;
+    test::RecordingController m_controller;
 };
 
 void TestMasterView::init()

@@ -1,6 +1,7 @@
 #include "shell/MenuDialogs.h"
 #include "shell/MenuPopulator.h"
 #include "shell/PrintSettings.h"
+#include "shell/RecordingController.h"
 #include "shell/Screen.h"
 #include "shell/ShellController.h"
 #include "texts/Resource.h"
@@ -28,24 +29,6 @@ public:
 
     bool printable = false;
     QList<QPrinter *> printedOn;
-};
-
-class FakeController : public ShellController
-{
-public:
-    void changeViewWithTag(int) override {}
-    void changeViewWithTag(int, int) override {}
-    void changeViewWithTag(int, int, int) override {}
-    void closeChild(int) override {}
-    void secundaryWindowsClosed() override {}
-    void userRequest(int) override {}
-    void checkForUpdates() override { ++updateChecks; }
-    QString appLanguage() const override { return QStringLiteral("en"); }
-    QString appVersion() const override { return QStringLiteral("1.2.2"); }
-    Screen *currentScreen() const override { return screen; }
-
-    int updateChecks = 0;
-    Screen *screen = nullptr;
 };
 
 // Answers the panels at once and remembers what was asked.
@@ -107,7 +90,7 @@ private slots:
     void hideAndMinimizeMinimiseTheMainWindow();
 
 private:
-    FakeController m_controller;
+    test::RecordingController m_controller;
     AnsweringDialogs m_dialogs;
     PrintableScreen *m_screen = nullptr;
     QMainWindow *m_window = nullptr;
@@ -115,7 +98,7 @@ private:
 
 void TestMenuPopulator::init()
 {
-    m_controller = FakeController();
+    m_controller = test::RecordingController();
     m_dialogs = AnsweringDialogs();
     m_window = new QMainWindow;
     m_screen = new PrintableScreen;

@@ -1,3 +1,4 @@
+#include "MemorySecretStore.h"
 #include "SqlRows.h"
 #include "StoreFixture.h"
 #include "store/DatabaseError.h"
@@ -13,33 +14,6 @@ using namespace mvt;
 
 namespace {
 // A credential store in memory; with refuseWrites set it behaves like a locked keyring.
-class MemorySecretStore : public SecretStore
-{
-public:
-    std::optional<QString> readPassword(const QString &account) override
-    {
-        const auto found = entries.find(account);
-        return found == entries.end() ? std::nullopt : std::optional<QString>(found->second);
-    }
-    bool storePassword(const QString &account, const QString &password) override
-    {
-        if (refuseWrites)
-            return false;
-        entries[account] = password;
-        return true;
-    }
-    bool removePassword(const QString &account) override
-    {
-        if (refuseWrites)
-            return false;
-        entries.erase(account);
-        return true;
-    }
-
-    std::map<QString, QString> entries;
-    bool refuseWrites = false;
-};
-
 const QString kLegacyPassword = QStringLiteral("Legacy-Pa55word-7f3kq");
 } // namespace
 
@@ -67,7 +41,7 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Database> m_db;
-    MemorySecretStore m_secrets;
+    test::MemorySecretStore m_secrets;
 };
 
 void TestOption::init()
@@ -76,7 +50,7 @@ void TestOption::init()
     qputenv("XDG_DATA_HOME", m_dir->path().toUtf8());
     m_db = test::seededDatabase(*m_dir);
     QVERIFY(m_db);
-    m_secrets = MemorySecretStore();
+    m_secrets = test::MemorySecretStore();
 }
 
 void TestOption::cleanup()
