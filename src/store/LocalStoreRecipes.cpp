@@ -37,7 +37,8 @@ void LocalStore::fillRecipes(RecordList<Recipe> &list, Statement &query)
             deviceBytes = bytes.toByteArray();
             device = query.columnText(1);
         }
-        auto recipe = std::make_shared<Recipe>(query.columnInt(0), m_db, device);
+        auto recipe = std::make_shared<Recipe>(query.columnInt(0), m_db, device, query.columnText(2),
+                                               query.columnInt(3), query.columnInt(4));
         rows.append({recipe->recipeName().value_or(QString()).toCaseFolded(), std::move(recipe)});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -49,7 +50,7 @@ void LocalStore::fillRecipes(RecordList<Recipe> &list, Statement &query)
 void LocalStore::inspectRecipesList()
 {
     auto &list = renewed(m_recipes);
-    Statement query(m_db.handle(), "SELECT RecipeId, DeviceId FROM Recipes");
+    Statement query(m_db.handle(), "SELECT RecipeId, DeviceId, RecipeName, SyncVersion, SharedDate FROM Recipes");
     fillRecipes(*list, query);
 }
 
@@ -58,7 +59,8 @@ void LocalStore::inspectCat(const std::shared_ptr<Category> &category)
     if (!m_categories->contains(category))
         return;
     auto &list = renewed(m_recipesByCategory);
-    Statement query(m_db.handle(), "SELECT DISTINCT r.RecipeId, r.DeviceId FROM Recipes r JOIN RecipeCategories c "
+    Statement query(m_db.handle(), "SELECT DISTINCT r.RecipeId, r.DeviceId, r.RecipeName, r.SyncVersion, r.SharedDate "
+                                   "FROM Recipes r JOIN RecipeCategories c "
                                    "ON c.RecipeId = r.RecipeId AND c.DeviceId = r.DeviceId WHERE c.CategoryName = ?");
     query.bind(1, category->categoryName());
     fillRecipes(*list, query);
@@ -68,7 +70,7 @@ void LocalStore::inspectCat(const std::shared_ptr<Category> &category)
 void LocalStore::filterByCategories(const QStringList &names)
 {
     auto &list = renewed(m_recipesByCategories);
-    QByteArray sql("SELECT DISTINCT RecipeId, DeviceId FROM Recipes");
+    QByteArray sql("SELECT DISTINCT RecipeId, DeviceId, RecipeName, SyncVersion, SharedDate FROM Recipes");
     if (!names.isEmpty()) {
         sql += " WHERE (RecipeId, DeviceId) IN (";
         for (qsizetype i = 0; i < names.size(); ++i) {

@@ -36,6 +36,16 @@ Recipe::Recipe(int primaryKey, Database &db, const QString &device)
     m_dirty = false;
 }
 
+Recipe::Recipe(int primaryKey, Database &db, const QString &device, const QString &name, int syncVersion,
+               int sharedDate)
+    : m_db(db), m_primaryKey(primaryKey), m_deviceId(device)
+{
+    setRecipeName(name);
+    setSyncVersion(syncVersion);
+    setSharedDate(sharedDate);
+    m_dirty = false;
+}
+
 bool Recipe::nameExistInDatabase(const QString &name, Database &db)
 {
     Statement test(db.handle(), "SELECT RecipeId FROM Recipes WHERE RecipeName = ?");

@@ -15,6 +15,9 @@ class Recipe
 public:
     // Reads the row (RecipeId, DeviceId); a missing row gives the name "No recipe name".
     Recipe(int primaryKey, Database &db, const QString &device);
+    // The same record from the short fields a list query has already read, so a list of many
+    // recipes does not read each row a second time.
+    Recipe(int primaryKey, Database &db, const QString &device, const QString &name, int syncVersion, int sharedDate);
 
     static bool nameExistInDatabase(const QString &name, Database &db);
     // "New recipe", or "New recipe 2", "New recipe 3"... while the name is taken on any device.
