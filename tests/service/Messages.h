@@ -1,24 +1,41 @@
 #pragma once
 
-#include "sync/Formatters.h"
+#include "ProgramBuilder.h"
 
+#include "sync/SyncDataBuilderV2.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace mvt::test {
 
-// Message bodies in the program's synchronization vocabulary, for the cases its builders cannot
-// make from a local store (a version the store never had, a malformed id).
+// Message bodies made by the program's own builder (record nodes, complete records, history
+// items); the wrappers are the fixed texts the program's engine and screen put around them.
 namespace Messages {
 
+// A node with an id the program could never write (a malformed one), for the refusal tests.
 inline QString node(const QString &name, const QString &id, int version, const QString &status)
 {
     return QStringLiteral("<%1 Id='%2' Version='%3' Status='%4'/>").arg(name, id).arg(version).arg(status);
 }
 
+// The basic node of a record "id,device" whose status stands for the program's modified flag.
+inline QString basic(const QString &nodeName, const QString &id, int version, const QString &status)
+{
+    const int modified = status == QLatin1String("M") ? 1 : status == QLatin1String("D") ? 2 : 0;
+    return SyncDataBuilderV2::basicNode(id.section(QLatin1Char(','), 0, 0).toInt(), id.section(QLatin1Char(','), 1),
+                                        version, modified, nodeName);
+}
+
 inline QString recipe(const QString &id, int version, const QString &status)
 {
-    return node(QStringLiteral("Recipe"), id, version, status);
+    return basic(QStringLiteral("Recipe"), id, version, status);
+}
+
+inline QString shopList(const QString &id, int version, const QString &status)
+{
+    return basic(QStringLiteral("ShopList"), id, version, status);
 }
 
 inline QString recipes(const QStringList &nodes)
@@ -41,37 +58,25 @@ inline QString shopListsPage()
     return QStringLiteral("<ShopLists ItemsToTransfer='1'/>");
 }
 
-// A complete recipe node as phase 2 sends it.
+// The complete node phase 2 sends for a recipe with the ingredient (200 g), the preparation
+// "Mix & bake", four servings, 30 minutes, the categories Bread and Easy and, when given, a photo.
 inline QString fullRecipe(const QString &id, int version, const QString &name,
-                          const QString &ingredient = QStringLiteral("Flour"), const QString &photoBase64 = QString())
+                          const QString &ingredient = QStringLiteral("Flour"), const QByteArray &photo = QByteArray())
 {
-    return QStringLiteral("<Recipe Id='%1' Version='%2' Status='M'><Name>%3</Name><IngList><Ing><Name>%4</Name>"
-                          "<Qty>200 g</Qty></Ing></IngList><Prep>Mix &amp; bake</Prep><Comments/><EstServ>4</EstServ>"
-                          "<EstPrepTime>30</EstPrepTime><EstCalServ/>%5<Info><Categories><Cat>Bread</Cat>"
-                          "<Cat>Easy</Cat></Categories><Lng>en</Lng><SharedDate/></Info></Recipe>")
-        .arg(id)
-        .arg(version)
-        .arg(name, ingredient,
-             photoBase64.isEmpty() ? QStringLiteral("<Img/>") : QStringLiteral("<Img>%1</Img>").arg(photoBase64));
+    return ProgramBuilder::instance().recipe(id.section(QLatin1Char(','), 0, 0).toInt(),
+                                             id.section(QLatin1Char(','), 1), version, name, ingredient, photo);
 }
 
 inline QString fullShopList(const QString &id, int version, const QString &name)
 {
-    return QStringLiteral("<ShopList Id='%1' Version='%2' Status='M'><Name>%3</Name><ItemList>"
-                          "<Item Completed='true'><Name>Milk</Name><Qty>1 l</Qty></Item>"
-                          "<Item Completed='false'><Name>Eggs</Name><Qty/></Item></ItemList><Comments/></ShopList>")
-        .arg(id)
-        .arg(version)
-        .arg(name);
+    return ProgramBuilder::instance().shopList(id.section(QLatin1Char(','), 0, 0).toInt(),
+                                               id.section(QLatin1Char(','), 1), version, name);
 }
 
 inline QString historyItem(const QString &name, const QString &first, const QString &last, const QString &deleted,
                            const QString &creation, int qty)
 {
-    return QStringLiteral("<Item Name='%1' FirstPchDate='%2' LastPchDate='%3' DeletedDate='%4' CreationDate='%5' "
-                          "Qty='%6'/>")
-        .arg(Formatters::formatStringForXmlAttribute(name), first, last, deleted, creation)
-        .arg(qty);
+    return SyncDataBuilderV2::formatHistoryItem(name, first, last, deleted, creation, qty);
 }
 
 inline QString history(const QStringList &items)

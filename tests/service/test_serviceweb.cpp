@@ -203,15 +203,13 @@ void TestServiceWeb::largeMessagesPass()
     for (int i = 1; i <= 60; ++i) {
         ids << QStringLiteral("%1,pc").arg(i);
         full << Messages::fullRecipe(ids.constLast(), 0, QStringLiteral("Recipe %1").arg(i), QStringLiteral("Salt"),
-                                     i == 1 ? QString::fromLatin1(photo.toBase64()) : QString());
+                                     i == 1 ? photo : QByteArray());
     }
     ResponseParser parser;
-    QVERIFY(calls
-                .phase(1,
-                       Messages::recipes(ids.mid(0, 5).replaceInStrings(QRegularExpression("^(.*)$"),
-                                                                        "<Recipe Id='\\1' Version='0' Status='M'/>")),
-                       parser)
-                .success());
+    QStringList announced;
+    for (const QString &id : ids.mid(0, 5))
+        announced << Messages::recipe(id, 0, QStringLiteral("M"));
+    QVERIFY(calls.phase(1, Messages::recipes(announced), parser).success());
     parser.recipes().clear();
     const WSResponse stored = calls.phase(2, Messages::recipes(full), parser);
     QVERIFY2(stored.success(), qPrintable(stored.message()));
@@ -268,13 +266,10 @@ void TestServiceWeb::recipeLinks()
     const QString id = QStringLiteral("42,a1b2c3d4e5f6");
     ResponseParser parser;
     QVERIFY(calls.phase(1, Messages::recipes({Messages::recipe(id, 0, "M")}), parser).success());
-    const QString photo = QStringLiteral("iVBORw0KGgo=");
-    QVERIFY(calls
-                .phase(2,
-                       Messages::recipes(
-                           {Messages::fullRecipe(id, 0, "&lt;b&gt;Pan &amp; 'vino'&lt;/b&gt;", "Harina", photo)}),
-                       parser)
-                .success());
+    const QByteArray photo = QByteArray::fromBase64("iVBORw0KGgo=");
+    QVERIFY(
+        calls.phase(2, Messages::recipes({Messages::fullRecipe(id, 0, "<b>Pan & 'vino'</b>", "Harina", photo)}), parser)
+            .success());
     calls.endSession(parser);
 
     // The app link's key: two downloads give the same bytes, ending with the recipe's end tag.

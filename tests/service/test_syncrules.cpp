@@ -25,6 +25,7 @@ private slots:
     void paging_data();
     void paging();
     void pagingSkipsWhatTheDeviceSent();
+    void shopListsRoundTrip();
     void historyMerge();
     void phase2_data();
     void phase2();
@@ -273,6 +274,43 @@ void TestSyncRules::pagingSkipsWhatTheDeviceSent()
     calls.endSession(parser);
 }
 
+void TestSyncRules::shopListsRoundTrip()
+{
+    const SyncCalls calls = newAccount();
+    const QString id = QStringLiteral("8,a1b2c3d4e5f6");
+    ResponseParser parser;
+    QVERIFY(calls.phase(1, Messages::shopLists({Messages::shopList(id, 0, "M")}), parser).success());
+    QCOMPARE(parser.shoppingLists().size(), 1);
+    QCOMPARE(parser.shoppingLists().constFirst().modifiedSinceSync().value_or(QString()), QStringLiteral("M"));
+    parser.shoppingLists().clear();
+    QVERIFY(calls.phase(2, Messages::shopLists({Messages::fullShopList(id, 0, "Week & more")}), parser).success());
+    QCOMPARE(parser.shoppingLists().size(), 1);
+    const int version = parser.shoppingLists().constFirst().syncVersion();
+    QVERIFY(version > 0);
+    calls.endSession(parser);
+
+    // A new device gets the list with its items in their order and done flags, and its own remainder.
+    ResponseParser fresh;
+    QVERIFY(calls.phase(1, Messages::shopListsPage(), fresh).success());
+    QCOMPARE(fresh.remainShoppingLists(), QStringLiteral("0"));
+    QVERIFY(fresh.remainRecipes().isEmpty());
+    QCOMPARE(fresh.shoppingLists().size(), 1);
+    const ShopListData &list = fresh.shoppingLists().constFirst();
+    QCOMPARE(list.modifiedSinceSync().value_or(QString()), QStringLiteral("MS"));
+    QCOMPARE(list.syncVersion(), version);
+    QCOMPARE(list.name().value_or(QString()), QStringLiteral("Week & more"));
+    QCOMPARE(list.itemList().size(), 2);
+    QCOMPARE(list.itemList().at(0).name().value_or(QString()), QStringLiteral("Milk"));
+    QCOMPARE(list.itemList().at(0).quantity().value_or(QString()), QStringLiteral("1 l"));
+    QVERIFY(list.itemList().at(0).completed());
+    QCOMPARE(list.itemList().at(1).name().value_or(QString()), QStringLiteral("Eggs"));
+    QVERIFY(!list.itemList().at(1).completed());
+    // The recipes have a queue of their own.
+    QVERIFY(calls.phase(1, Messages::recipesPage(), fresh).success());
+    QCOMPARE(fresh.remainRecipes(), QStringLiteral("0"));
+    QVERIFY(calls.endSession(fresh).success());
+}
+
 namespace {
 
 struct HistoryView
@@ -491,8 +529,8 @@ void TestSyncRules::badIdFailsTheWholeMessage()
     // A valid deletion next to the bad node must not happen either.
     QString badId = id;
     badId.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-    const WSResponse response =
-        calls.phase(1, Messages::recipes({Messages::recipe("1,dev", v, "D"), Messages::recipe(badId, 0, "M")}), parser);
+    const WSResponse response = calls.phase(
+        1, Messages::recipes({Messages::recipe("1,dev", v, "D"), Messages::node("Recipe", badId, 0, "M")}), parser);
     QVERIFY(!response.success());
     QVERIFY2(response.message().contains("Id"), qPrintable(response.message()));
     QVERIFY(parser.sessionId().isEmpty());
