@@ -40,6 +40,7 @@ private slots:
     void updateCheck_data();
     void updateCheck();
     void sitePages();
+    void tlsListens();
 
 private:
     httplib::Result post(const std::string &path, const std::string &body);
@@ -360,6 +361,40 @@ void TestServiceWeb::sitePages()
     QVERIFY(missing);
     QCOMPARE(missing->status, 404);
     QVERIFY(QString::fromStdString(missing->body).contains(QLatin1String("Page not found")));
+}
+
+void TestServiceWeb::tlsListens()
+{
+    const QString key = m_dir.filePath(QStringLiteral("tls-key.pem"));
+    const QString certificate = m_dir.filePath(QStringLiteral("tls-cert.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-days"), QStringLiteral("1"),
+                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        QSKIP("openssl cannot make a test certificate here");
+
+    ServiceProcess secure(m_dir.filePath(QStringLiteral("tls.sqlite")),
+                          {QStringLiteral("--tls-cert"), certificate, QStringLiteral("--tls-key"), key});
+    QVERIFY(secure.start());
+    httplib::SSLClient client("127.0.0.1", secure.port());
+    client.enable_server_certificate_verification(false);
+    const httplib::Result page = client.Get("/TermsOfUse.aspx?Language=en");
+    QVERIFY(page);
+    QCOMPARE(page->status, 200);
+    httplib::Client plain("127.0.0.1", secure.port());
+    const httplib::Result refused = plain.Get("/TermsOfUse.aspx");
+    QVERIFY(!refused || refused->status != 200);
+    QVERIFY(secure.terminate());
+
+    // A key that does not exist stops the start with a message.
+    ServiceProcess broken(m_dir.filePath(QStringLiteral("tls.sqlite")),
+                          {QStringLiteral("--tls-cert"), certificate, QStringLiteral("--tls-key"),
+                           m_dir.filePath(QStringLiteral("missing.pem"))});
+    QVERIFY(!broken.start());
+    QVERIFY(broken.errors().contains("TLS"));
 }
 
 QTEST_GUILESS_MAIN(TestServiceWeb)
