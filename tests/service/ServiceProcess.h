@@ -53,10 +53,10 @@ public:
         return false;
     }
 
-    // SIGTERM; true when the service stopped by itself with status 0.
-    bool terminate()
+    // SIGTERM (or SIGINT); true when the service stopped by itself with status 0.
+    bool terminate(int signal = SIGTERM)
     {
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+        ::kill(static_cast<pid_t>(m_process.processId()), signal);
         return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit &&
                m_process.exitCode() == 0;
     }

@@ -288,7 +288,9 @@ void TestServiceLoad::killedInTheMiddle()
     QVERIFY(calls.phase(1, Messages::recipesPage(), parser).success());
     QVERIFY(!parser.recipes().isEmpty());
     QVERIFY(calls.endSession(parser).success());
-    QVERIFY(service->terminate());
+    // An interrupt from the terminal stops it as cleanly as SIGTERM.
+    QVERIFY(service->terminate(SIGINT));
+    QCOMPARE(DatabaseReader(database).text("PRAGMA integrity_check"), QStringLiteral("ok;"));
 }
 
 QTEST_GUILESS_MAIN(TestServiceLoad)
