@@ -2,6 +2,8 @@
 
 #include "store/DatabaseError.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
 
 namespace mvt {
@@ -107,6 +109,7 @@ CREATE TABLE IF NOT EXISTS shared_recipes(
 
 ServiceDatabase::ServiceDatabase(const QString &path)
 {
+    const bool created = !QFile::exists(path);
     const QByteArray file = path.toUtf8();
     if (sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -115,6 +118,10 @@ ServiceDatabase::ServiceDatabase(const QString &path)
         m_db = nullptr;
         throw DatabaseError::open(message);
     }
+    // The file holds the accounts' password hashes: only its owner reads it (SQLite gives its WAL
+    // files the same permissions).
+    if (created)
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Another process (the account command) may hold the write lock for a moment.
     sqlite3_busy_timeout(m_db, 10000);
     try {

@@ -208,6 +208,10 @@ void TestServiceParts::accountRules()
     sqlite3_finalize(statement);
     QVERIFY(stored.startsWith(QLatin1String("scrypt$")));
     QVERIFY(!stored.contains(password));
+    // Nor can anyone but its owner read the hashes.
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    QCOMPARE(QFile::permissions(dir.filePath(QStringLiteral("s.sqlite"))) & others, QFileDevice::Permissions());
 }
 
 void TestServiceParts::sessionsExpire()
