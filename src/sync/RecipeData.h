@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/IngredientData.h"
+#include "sync/SyncRecordData.h"
 
 #include <QList>
 #include <QString>
@@ -13,20 +14,10 @@ namespace mvt {
 // A recipe as a synchronization reply carries it: its key, the server's version, the status code
 // and, when the server sends its copy, the fields. Texts the reply left out stay absent, which is
 // not the same as an empty text.
-class RecipeData
+class RecipeData : public SyncRecordData
 {
 public:
-    RecipeData(int primaryKey, const QString &devId, int syncVer, const std::optional<QString> &modif)
-        : m_primaryKey(primaryKey), m_deviceId(devId), m_syncVersion(syncVer), m_modifiedSinceSync(modif)
-    {}
-
-    int primaryKey() const { return m_primaryKey; }
-    const QString &deviceId() const { return m_deviceId; }
-    int syncVersion() const { return m_syncVersion; }
-
-    // "U", "M", "D", "MS", "MM", "DM" or "MD"; the engine and the conflict choices change it.
-    const std::optional<QString> &modifiedSinceSync() const { return m_modifiedSinceSync; }
-    void setModifiedSinceSync(const std::optional<QString> &status) { m_modifiedSinceSync = status; }
+    using SyncRecordData::SyncRecordData;
 
     const std::optional<QString> &name() const { return m_name; }
     const std::optional<QString> &prep() const { return m_prep; }
@@ -54,10 +45,6 @@ public:
     const QStringList &categories() const { return m_categories; }
 
 private:
-    int m_primaryKey;
-    QString m_deviceId;
-    int m_syncVersion;
-    std::optional<QString> m_modifiedSinceSync;
     std::optional<QString> m_name;
     std::optional<QString> m_prep;
     std::optional<QString> m_comments;

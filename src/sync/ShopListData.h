@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/ItemData.h"
+#include "sync/SyncRecordData.h"
 
 #include <QList>
 #include <QString>
@@ -9,19 +10,11 @@
 
 namespace mvt {
 
-// A shopping list as a synchronization reply carries it (see RecipeData for the key and status).
-class ShopListData
+// A shopping list as a synchronization reply carries it, with its items.
+class ShopListData : public SyncRecordData
 {
 public:
-    ShopListData(int primaryKey, const QString &devId, int syncVer, const std::optional<QString> &modif)
-        : m_primaryKey(primaryKey), m_deviceId(devId), m_syncVersion(syncVer), m_modifiedSinceSync(modif)
-    {}
-
-    int primaryKey() const { return m_primaryKey; }
-    const QString &deviceId() const { return m_deviceId; }
-    int syncVersion() const { return m_syncVersion; }
-    const std::optional<QString> &modifiedSinceSync() const { return m_modifiedSinceSync; }
-    void setModifiedSinceSync(const std::optional<QString> &status) { m_modifiedSinceSync = status; }
+    using SyncRecordData::SyncRecordData;
 
     const std::optional<QString> &name() const { return m_name; }
     const std::optional<QString> &comments() const { return m_comments; }
@@ -32,10 +25,6 @@ public:
     const QList<ItemData> &itemList() const { return m_itemList; }
 
 private:
-    int m_primaryKey;
-    QString m_deviceId;
-    int m_syncVersion;
-    std::optional<QString> m_modifiedSinceSync;
     std::optional<QString> m_name;
     std::optional<QString> m_comments;
     QList<ItemData> m_itemList;
