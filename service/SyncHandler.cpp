@@ -18,6 +18,21 @@ QString wrapped(RecordKind kind, const QString &nodes)
     return QLatin1Char('<') + name + QLatin1Char('>') + nodes + QLatin1String("</") + name + QLatin1Char('>');
 }
 
+// The replies to every record node of a message, grouped under the element of their kind.
+template <typename Reply> QString repliesByKind(const SyncMessage &message, Reply reply)
+{
+    QString recipes;
+    QString lists;
+    for (const RecordNode &node : message.records)
+        (node.kind == RecordKind::Recipe ? recipes : lists) += reply(node);
+    QString replies;
+    if (!recipes.isEmpty())
+        replies += wrapped(RecordKind::Recipe, recipes);
+    if (!lists.isEmpty())
+        replies += wrapped(RecordKind::ShopList, lists);
+    return replies;
+}
+
 } // namespace
 
 SyncHandler::SyncHandler(ServiceDatabase &db, int pageSize)
@@ -54,31 +69,18 @@ QString SyncHandler::handle(qint64 account, const SyncMessage &message, qint64 n
         }
 
         if (message.phase == 2)
-            return QLatin1String("<responsephase2>") + phase2Records(account, session, message) +
+            return QLatin1String("<responsephase2>") +
+                   repliesByKind(message, [&](const RecordNode &node) { return phase2Reply(account, session, node); }) +
                    QLatin1String("</responsephase2>");
 
         QString reply = QLatin1String("<responsephase1 SessionID=\"") + session + QLatin1String("\">");
-        reply += phase1Records(account, session, message);
+        reply += repliesByKind(message, [&](const RecordNode &node) { return phase1Reply(account, session, node); });
         for (const RecordKind kind : message.pageRequests)
             reply += page(account, session, kind);
         if (message.historyRequested)
             reply += history(account, message);
         return reply + QLatin1String("</responsephase1>");
     });
-}
-
-QString SyncHandler::phase1Records(qint64 account, const QString &session, const SyncMessage &message)
-{
-    QString recipes;
-    QString lists;
-    for (const RecordNode &node : message.records)
-        (node.kind == RecordKind::Recipe ? recipes : lists) += phase1Reply(account, session, node);
-    QString reply;
-    if (!recipes.isEmpty())
-        reply += wrapped(RecordKind::Recipe, recipes);
-    if (!lists.isEmpty())
-        reply += wrapped(RecordKind::ShopList, lists);
-    return reply;
 }
 
 QString SyncHandler::phase1Reply(qint64 account, const QString &session, const RecordNode &node)
@@ -144,20 +146,6 @@ QString SyncHandler::history(qint64 account, const SyncMessage &message)
         items += ReplyWriter::historyItem(entry);
     return items.isEmpty() ? QStringLiteral("<ShopListItemHistory/>")
                            : QLatin1String("<ShopListItemHistory>") + items + QLatin1String("</ShopListItemHistory>");
-}
-
-QString SyncHandler::phase2Records(qint64 account, const QString &session, const SyncMessage &message)
-{
-    QString recipes;
-    QString lists;
-    for (const RecordNode &node : message.records)
-        (node.kind == RecordKind::Recipe ? recipes : lists) += phase2Reply(account, session, node);
-    QString reply;
-    if (!recipes.isEmpty())
-        reply += wrapped(RecordKind::Recipe, recipes);
-    if (!lists.isEmpty())
-        reply += wrapped(RecordKind::ShopList, lists);
-    return reply;
 }
 
 QString SyncHandler::phase2Reply(qint64 account, const QString &session, const RecordNode &node)

@@ -22,11 +22,9 @@ public:
     QString handle(qint64 account, const SyncMessage &message, qint64 now);
 
 private:
-    QString phase1Records(qint64 account, const QString &session, const SyncMessage &message);
     QString phase1Reply(qint64 account, const QString &session, const RecordNode &node);
     QString page(qint64 account, const QString &session, RecordKind kind);
     QString history(qint64 account, const SyncMessage &message);
-    QString phase2Records(qint64 account, const QString &session, const SyncMessage &message);
     QString phase2Reply(qint64 account, const QString &session, const RecordNode &node);
     QString fullCopy(qint64 account, RecordKind kind, const RecordKey &key, int version, const QString &status);
 
