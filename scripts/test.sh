@@ -8,7 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DMVT_SANITIZE=ON
 
 run_suite() {
-    ctest --test-dir "$1" --output-on-failure --parallel "$(nproc)" --timeout 600
+    local dir=$1
+    shift
+    ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
 }
 export ASAN_OPTIONS=detect_leaks=0
 export UBSAN_OPTIONS=print_stacktrace=1
