@@ -24,18 +24,21 @@ struct Session
     QTemporaryDir runtime;
 };
 
-// The second start blocks while it hands over, as a separate process would; the primary's loop runs meanwhile.
-std::future<bool> sendInBackground(const QString &message, const Session &session)
+// Runs this thread's loop, as the primary's, until the other side has finished.
+bool waitFor(std::future<bool> &future)
 {
-    const QString data = session.data.path();
-    const QString runtime = session.runtime.path();
-    return std::async(std::launch::async, [=] { return SingleInstance::sendToPrimary(message, data, runtime); });
+    return QTest::qWaitFor([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                           20000);
 }
 
-bool finished(const std::future<bool> &future)
+// A primary of a fresh session, with what it delivers recorded; each test makes it primary itself.
+struct Primary
 {
-    return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
+    Session session;
+    SingleInstance instance{session.data.path(), session.runtime.path()};
+    QSignalSpy reopens{&instance, &SingleInstance::reopenRequested};
+    QSignalSpy links{&instance, &SingleInstance::linkReceived};
+};
 
 } // namespace
 
@@ -55,13 +58,28 @@ private slots:
     void nobodyToHandOverTo();
     void crashedPrimaryIsReplaced();
 
+public:
+    enum class HandOver
+    {
+        Taken,
+        Refused,
+        NoAnswerInTime
+    };
+    Q_ENUM(HandOver)
+
 private:
-    static bool waitFor(std::future<bool> &future);
+    static HandOver handOver(const QString &message, const Session &session);
 };
 
-bool TestSingleInstance::waitFor(std::future<bool> &future)
+// The second start blocks while it hands over, as a separate process would; the primary's loop runs meanwhile.
+TestSingleInstance::HandOver TestSingleInstance::handOver(const QString &message, const Session &session)
 {
-    return QTest::qWaitFor([&] { return finished(future); }, 20000);
+    const QString data = session.data.path();
+    const QString runtime = session.runtime.path();
+    auto sent = std::async(std::launch::async, [=] { return SingleInstance::sendToPrimary(message, data, runtime); });
+    if (!waitFor(sent))
+        return HandOver::NoAnswerInTime;
+    return sent.get() ? HandOver::Taken : HandOver::Refused;
 }
 
 void TestSingleInstance::secondInstanceIsRefusedUntilFirstEnds()
@@ -77,30 +95,25 @@ void TestSingleInstance::secondInstanceIsRefusedUntilFirstEnds()
 
 void TestSingleInstance::dataFoldersAreIndependent()
 {
-    Session session;
+    Primary first;
     QTemporaryDir otherData;
-    SingleInstance first(session.data.path(), session.runtime.path());
-    SingleInstance other(otherData.path(), session.runtime.path());
-    QVERIFY(first.tryBecomePrimary());
+    SingleInstance other(otherData.path(), first.session.runtime.path());
+    QVERIFY(first.instance.tryBecomePrimary());
     QVERIFY(other.tryBecomePrimary());
 
-    QSignalSpy firstReopen(&first, &SingleInstance::reopenRequested);
     QSignalSpy otherReopen(&other, &SingleInstance::reopenRequested);
-    first.setLaunchFinished();
+    first.instance.setLaunchFinished();
     other.setLaunchFinished();
-    auto sent = sendInBackground(QString(), session);
-    QVERIFY(waitFor(sent));
-    QVERIFY(sent.get());
-    QCOMPARE(firstReopen.count(), 1);
+    QCOMPARE(handOver(QString(), first.session), HandOver::Taken);
+    QCOMPARE(first.reopens.count(), 1);
     QCOMPARE(otherReopen.count(), 0);
 }
 
 void TestSingleInstance::channelIsForThisUserOnly()
 {
-    Session session;
-    SingleInstance primary(session.data.path(), session.runtime.path());
-    QVERIFY(primary.tryBecomePrimary());
-    const QFileInfoList entries = QDir(session.runtime.path()).entryInfoList(QDir::System | QDir::Files);
+    Primary primary;
+    QVERIFY(primary.instance.tryBecomePrimary());
+    const QFileInfoList entries = QDir(primary.session.runtime.path()).entryInfoList(QDir::System | QDir::Files);
     QCOMPARE(entries.size(), 1);
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                                             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
@@ -109,18 +122,13 @@ void TestSingleInstance::channelIsForThisUserOnly()
 
 void TestSingleInstance::reopenHandedOver()
 {
-    Session session;
-    SingleInstance primary(session.data.path(), session.runtime.path());
-    QVERIFY(primary.tryBecomePrimary());
-    primary.setLaunchFinished();
-    QSignalSpy reopen(&primary, &SingleInstance::reopenRequested);
-    QSignalSpy links(&primary, &SingleInstance::linkReceived);
+    Primary primary;
+    QVERIFY(primary.instance.tryBecomePrimary());
+    primary.instance.setLaunchFinished();
 
-    auto sent = sendInBackground(QString(), session);
-    QVERIFY(waitFor(sent));
-    QVERIFY(sent.get());
-    QCOMPARE(reopen.count(), 1);
-    QCOMPARE(links.count(), 0);
+    QCOMPARE(handOver(QString(), primary.session), HandOver::Taken);
+    QCOMPARE(primary.reopens.count(), 1);
+    QCOMPARE(primary.links.count(), 0);
 }
 
 void TestSingleInstance::linkHandedOver_data()
@@ -140,72 +148,55 @@ void TestSingleInstance::linkHandedOver()
 {
     QFETCH(QString, argument);
     QFETCH(bool, isLink);
-    Session session;
-    SingleInstance primary(session.data.path(), session.runtime.path());
-    QVERIFY(primary.tryBecomePrimary());
-    primary.setLaunchFinished();
-    QSignalSpy reopen(&primary, &SingleInstance::reopenRequested);
-    QSignalSpy links(&primary, &SingleInstance::linkReceived);
+    Primary primary;
+    QVERIFY(primary.instance.tryBecomePrimary());
+    primary.instance.setLaunchFinished();
 
     if (!isLink)
         QTest::ignoreMessage(QtWarningMsg, "Ignored a start argument that is not a morvantelo: link");
-    auto sent = sendInBackground(argument, session);
-    QVERIFY(waitFor(sent));
-    QVERIFY(sent.get());
-    QCOMPARE(links.count(), isLink ? 1 : 0);
-    QCOMPARE(reopen.count(), isLink ? 0 : 1);
+    QCOMPARE(handOver(argument, primary.session), HandOver::Taken);
+    QCOMPARE(primary.links.count(), isLink ? 1 : 0);
+    QCOMPARE(primary.reopens.count(), isLink ? 0 : 1);
     if (isLink)
-        QCOMPARE(links.first().first().toString(), argument);
+        QCOMPARE(primary.links.first().first().toString(), argument);
 }
 
 void TestSingleInstance::linksBeforeLaunchEndWait()
 {
-    Session session;
-    SingleInstance primary(session.data.path(), session.runtime.path());
-    QVERIFY(primary.tryBecomePrimary());
-    QSignalSpy reopen(&primary, &SingleInstance::reopenRequested);
-    QSignalSpy links(&primary, &SingleInstance::linkReceived);
+    Primary primary;
+    QVERIFY(primary.instance.tryBecomePrimary());
 
     // The primary's own argument comes first, then two later starts.
-    primary.handleMessage(RecipeLink + "1");
-    for (const QString &message : {RecipeLink + "2", QString(), RecipeLink + "3"}) {
-        auto sent = sendInBackground(message, session);
-        QVERIFY(waitFor(sent));
-        QVERIFY(sent.get());
-    }
-    QCOMPARE(links.count(), 0);
-    QCOMPARE(reopen.count(), 0);
+    primary.instance.handleMessage(RecipeLink + "1");
+    for (const QString &message : {RecipeLink + "2", QString(), RecipeLink + "3"})
+        QCOMPARE(handOver(message, primary.session), HandOver::Taken);
+    QCOMPARE(primary.links.count(), 0);
+    QCOMPARE(primary.reopens.count(), 0);
 
-    primary.setLaunchFinished();
-    QCOMPARE(links.count(), 3);
+    primary.instance.setLaunchFinished();
+    QCOMPARE(primary.links.count(), 3);
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(links.at(i).first().toString(), RecipeLink + QString::number(i + 1));
-    QCOMPARE(reopen.count(), 1);
+        QCOMPARE(primary.links.at(i).first().toString(), RecipeLink + QString::number(i + 1));
+    QCOMPARE(primary.reopens.count(), 1);
 
-    primary.setLaunchFinished();
-    QCOMPARE(links.count(), 3);
-    auto later = sendInBackground(RecipeLink + "4", session);
-    QVERIFY(waitFor(later));
-    QVERIFY(later.get());
-    QCOMPARE(links.count(), 4);
+    primary.instance.setLaunchFinished();
+    QCOMPARE(primary.links.count(), 3);
+    QCOMPARE(handOver(RecipeLink + "4", primary.session), HandOver::Taken);
+    QCOMPARE(primary.links.count(), 4);
 }
 
 void TestSingleInstance::overlongMessageIsRefused()
 {
-    Session session;
-    SingleInstance primary(session.data.path(), session.runtime.path());
-    QVERIFY(primary.tryBecomePrimary());
-    primary.setLaunchFinished();
-    QSignalSpy reopen(&primary, &SingleInstance::reopenRequested);
-    QSignalSpy links(&primary, &SingleInstance::linkReceived);
+    Primary primary;
+    QVERIFY(primary.instance.tryBecomePrimary());
+    primary.instance.setLaunchFinished();
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("too long to hand over"));
-    auto tooLong = sendInBackground("morvantelo:" + QString(SingleInstance::MaxMessageBytes, 'a'), session);
-    QVERIFY(waitFor(tooLong));
-    QVERIFY(!tooLong.get());
+    QCOMPARE(handOver("morvantelo:" + QString(SingleInstance::MaxMessageBytes, 'a'), primary.session),
+             HandOver::Refused);
 
     // A client that announces more than the bound is cut off before it can send it.
-    const QString runtime = session.runtime.path();
+    const QString runtime = primary.session.runtime.path();
     auto raw = std::async(std::launch::async, [runtime] {
         QLocalSocket socket;
         socket.connectToServer(QDir(runtime).entryInfoList(QDir::System | QDir::Files).first().filePath());
@@ -221,8 +212,8 @@ void TestSingleInstance::overlongMessageIsRefused()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Refused a message of"));
     QVERIFY(waitFor(raw));
     QVERIFY2(raw.get(), "the primary drops the connection without an answer");
-    QCOMPARE(links.count(), 0);
-    QCOMPARE(reopen.count(), 0);
+    QCOMPARE(primary.links.count(), 0);
+    QCOMPARE(primary.reopens.count(), 0);
 }
 
 void TestSingleInstance::nobodyToHandOverTo()
@@ -250,9 +241,7 @@ void TestSingleInstance::crashedPrimaryIsReplaced()
     QVERIFY2(second.tryBecomePrimary(), "a lock of a process that has ended is taken over");
     second.setLaunchFinished();
     QSignalSpy links(&second, &SingleInstance::linkReceived);
-    auto sent = sendInBackground(RecipeLink, session);
-    QVERIFY(waitFor(sent));
-    QVERIFY(sent.get());
+    QCOMPARE(handOver(RecipeLink, session), HandOver::Taken);
     QCOMPARE(links.count(), 1);
 }
 
