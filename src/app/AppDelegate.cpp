@@ -15,6 +15,9 @@
 #include <QLocale>
 #include <QMessageBox>
 
+#include <algorithm>
+#include <iterator>
+
 namespace mvt {
 
 namespace {
@@ -24,9 +27,13 @@ constexpr int kRecipeTag = 9;
 constexpr int kListDetailTag = 10;
 constexpr int kCancelButtonTag = 3;
 
+// The languages the program has texts for.
+constexpr const char *kLanguages[] = {"en", "es", "pt"};
+
 bool isKnownLanguage(const QString &code)
 {
-    return code == QLatin1String("en") || code == QLatin1String("es") || code == QLatin1String("pt");
+    return std::any_of(std::begin(kLanguages), std::end(kLanguages),
+                       [&code](const char *own) { return code == QLatin1String(own); });
 }
 } // namespace
 
@@ -45,11 +52,6 @@ AppDelegate::~AppDelegate()
         ShellController::setInstance(nullptr);
 }
 
-AppDelegate *AppDelegate::shared()
-{
-    return dynamic_cast<AppDelegate *>(ShellController::instance());
-}
-
 bool AppDelegate::applicationDidFinishLaunching()
 {
     try {
@@ -64,6 +66,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     showStartUpWindow();
     m_localeId = preferredLanguages(QLocale::system().uiLanguages());
     m_database->setDeviceIdentifier(MacAddress().getMacAddress());
+    // The launch is over once this line is written: every later change is the user's.
+    qInfo("Database: %s", qPrintable(DatabaseFile::databasePath()));
     return true;
 }
 
@@ -95,7 +99,6 @@ void AppDelegate::createEditableCopyOfDatabaseIfNeeded()
 void AppDelegate::initializeDatabase()
 {
     m_database = std::make_unique<Database>(DatabaseFile::databasePath());
-    qInfo("Database: %s", qPrintable(DatabaseFile::databasePath()));
     m_database->upgradeSchema();
     m_store = std::make_unique<LocalStore>(*m_database);
     // After a recipe's ingredients went into a list, that list is shown with the recipe as origin.
@@ -219,7 +222,7 @@ QStringList AppDelegate::preferredLanguages(const QStringList &uiLanguages)
         if (!base.isEmpty() && !codes.contains(base))
             codes.append(base);
     }
-    for (const char *own : {"en", "es", "pt"}) {
+    for (const char *own : kLanguages) {
         if (!codes.contains(QLatin1String(own)))
             codes.append(QLatin1String(own));
     }

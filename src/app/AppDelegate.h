@@ -29,8 +29,6 @@ public:
     explicit AppDelegate(SecretStore &secrets, QObject *parent = nullptr);
     ~AppDelegate() override;
 
-    static AppDelegate *shared();
-
     void setFailureReporter(FailureReporter reporter) { m_reportFailure = std::move(reporter); }
 
     // The launch steps in their order; false when one failed (its text was reported and the
@@ -60,15 +58,15 @@ public:
     void userRequest(int buttonTag) override;
     void checkForUpdates() override;
     QString appLanguage() const override { return m_appLanguage; }
-    QString appVersion() const override { return QStringLiteral("1.2.2"); }
-    QString appId() const { return QStringLiteral("Mac-Intel-10.5"); }
+    // The version sent to the web service and shown in the footer.
+    static constexpr char kAppVersion[] = "1.2.2";
+
+    QString appVersion() const override { return QString::fromLatin1(kAppVersion); }
     Screen *currentScreen() const override;
 
     Database &database() const { return *m_database; }
     // The shared lists and every data operation; exists once the database is open.
     LocalStore &store() const { return *m_store; }
-    bool hasDatabase() const { return m_database != nullptr; }
-    SecretStore &secrets() const { return m_secrets; }
     const std::shared_ptr<Option> &options() const { return m_options; }
     StartUpWindowController *startUpWindow() const { return m_startUpWindow.get(); }
     const QStringList &localeId() const { return m_localeId; }
@@ -79,7 +77,6 @@ public:
 
 signals:
     void secundaryWindow();
-    void categoriesChanged();
     void linkReceived(const QString &link);
 
 private:

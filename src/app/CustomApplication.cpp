@@ -1,5 +1,6 @@
 #include "app/CustomApplication.h"
 
+#include "app/AppDelegate.h"
 #include "store/DatabaseError.h"
 
 namespace mvt {
@@ -7,7 +8,7 @@ namespace mvt {
 CustomApplication::CustomApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Morvantelo"));
-    setApplicationVersion(QStringLiteral("1.2.2"));
+    setApplicationVersion(QString::fromLatin1(AppDelegate::kAppVersion));
     setDesktopFileName(QStringLiteral("morvantelo"));
     // Closing the main window keeps the program; starting it again brings the window back.
     setQuitOnLastWindowClosed(false);
