@@ -22,8 +22,11 @@ ModalWindowController::ModalWindowController(QWidget *parent, const QString &mes
     m_window->setFixedSize(320, 280);
     auto *layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (promptFactory())
+    if (promptFactory()) {
         m_requestUserView = promptFactory()(message, option1, option2);
+        m_requestUserView->setParent(m_window);
+        m_requestUserView->hide();
+    }
     changeViewController(tag);
 }
 
@@ -37,11 +40,14 @@ void ModalWindowController::registerPrompt(PromptFactory factory)
     promptFactory() = std::move(factory);
 }
 
+// The prompt is the only view this window shows; any other tag leaves it empty.
 void ModalWindowController::changeViewController(int tag)
 {
-    if (m_currentView && m_currentView != m_requestUserView)
-        delete m_currentView;
-    m_currentView = nullptr;
+    if (m_currentView) {
+        m_window->layout()->removeWidget(m_currentView);
+        m_currentView->hide();
+        m_currentView = nullptr;
+    }
     if (tag != kRequestUserTag || !m_requestUserView)
         return;
     QPalette palette = m_window->palette();
@@ -50,6 +56,7 @@ void ModalWindowController::changeViewController(int tag)
     m_window->setAutoFillBackground(true);
     m_currentView = m_requestUserView;
     m_window->layout()->addWidget(m_currentView);
+    m_currentView->show();
 }
 
 QDialog *ModalWindowController::window()
