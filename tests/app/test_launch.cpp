@@ -75,7 +75,8 @@ void TestLaunch::firstLaunchCreatesDatabaseAndEnglishOptions()
     QVERIFY(!delegate.deviceIdentifier().isEmpty());
     QVERIFY(delegate.startUpWindow()->mainWindow()->isVisible());
     QCOMPARE(delegate.currentScreen()->viewTag(), 0);
-    QCOMPARE(delegate.localeId().mid(delegate.localeId().size() - 3).size(), 3);
+    for (const char *own : {"en", "es", "pt"})
+        QVERIFY2(delegate.localeId().contains(QLatin1String(own)), qPrintable(delegate.localeId().join(',')));
 }
 
 void TestLaunch::existingDatabaseIsNeverReplaced()
@@ -109,7 +110,7 @@ void TestLaunch::spanishOptionsGiveSpanishScreenAndMenus()
     QCOMPARE(Resource::language(), QStringLiteral("ES"));
     const QStringList titles = menuTitles(delegate.startUpWindow()->mainWindow());
     QVERIFY2(titles.contains(QStringLiteral("Archivo")), qPrintable(titles.join(QLatin1Char(','))));
-    QVERIFY(titles.contains(QStringLiteral("Edición")) || titles.contains(Resource::Form_Edit()));
+    QVERIFY2(titles.contains(QStringLiteral("Editar")), qPrintable(titles.join(QLatin1Char(','))));
     const QStringList captions = labelTexts(delegate.currentScreen());
     QVERIFY2(captions.contains(Resource::Form_Recipes()), qPrintable(captions.join(QLatin1Char(','))));
     QVERIFY(captions.contains(Resource::Form_ShoppingLists()));
