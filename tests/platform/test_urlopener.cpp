@@ -1,24 +1,10 @@
 #include "platform/DesktopUrlOpener.h"
+#include "platform/RecordingUrlOpener.h"
 #include "platform/UrlOpener.h"
 
 #include <QtTest>
 
 using namespace mvt;
-
-namespace {
-
-class RecordingOpener : public UrlOpener
-{
-public:
-    bool openUrl(const QUrl &url) override
-    {
-        opened << url;
-        return true;
-    }
-    QList<QUrl> opened;
-};
-
-} // namespace
 
 class TestUrlOpener : public QObject
 {
@@ -31,7 +17,7 @@ private slots:
 void TestUrlOpener::installedOpenerTakesTheUrlsUntilRemoved()
 {
     QVERIFY2(dynamic_cast<DesktopUrlOpener *>(&UrlOpener::current()), "the desktop opens pages by default");
-    RecordingOpener recorder;
+    test::RecordingUrlOpener recorder;
     UrlOpener::setCurrent(&recorder);
     const QUrl page(QStringLiteral("http://127.0.0.1:8733/terms?lang=es"));
     QVERIFY(UrlOpener::current().openUrl(page));

@@ -1,3 +1,4 @@
+#include "platform/RecordingUrlOpener.h"
 #include "platform/UrlOpener.h"
 #include "shell/BottomBar.h"
 #include "shell/DSClickableURLTextField.h"
@@ -9,19 +10,6 @@
 #include <QtTest>
 
 using namespace mvt;
-
-// Answers the language and version the footer reads when it is built.
-class BrowserRecorder : public UrlOpener
-{
-public:
-    QList<QUrl> opened;
-
-    bool openUrl(const QUrl &url) override
-    {
-        opened << url;
-        return true;
-    }
-};
 
 class TestFooter : public QObject
 {
@@ -115,7 +103,7 @@ void TestFooter::makerSiteFromTheEnvironment()
 
 void TestFooter::clickOpensTheAboutPage()
 {
-    BrowserRecorder browser;
+    test::RecordingUrlOpener browser;
     UrlOpener::setCurrent(&browser);
     m_controller.language = QStringLiteral("pt");
     BottomBar footer(QStringLiteral("333333"), QStringLiteral("FFFFFF"));

@@ -1,3 +1,4 @@
+#include "platform/RecordingUrlOpener.h"
 #include "platform/UrlOpener.h"
 #include "shell/DSClickableURLTextField.h"
 
@@ -9,19 +10,6 @@ namespace {
 const QString kAbout = QStringLiteral("http://127.0.0.1:8733/AboutUs.aspx?L=en");
 const QString kTerms = QStringLiteral("http://127.0.0.1:8733/TermsOfUse.aspx?Language=en");
 } // namespace
-
-// Stands in for the browser: every URL the label hands over is recorded.
-class BrowserRecorder : public UrlOpener
-{
-public:
-    QList<QUrl> opened;
-
-    bool openUrl(const QUrl &url) override
-    {
-        opened << url;
-        return true;
-    }
-};
 
 // Counts the context menus that reach it from its children.
 class MenuCountingHost : public QWidget
@@ -63,7 +51,7 @@ private:
 
     MenuCountingHost *m_host = nullptr;
     DSClickableURLTextField *m_label = nullptr;
-    BrowserRecorder m_browser;
+    test::RecordingUrlOpener m_browser;
 };
 
 void TestLinkLabel::init()
