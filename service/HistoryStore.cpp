@@ -17,6 +17,19 @@ int earliestDay(int a, int b)
     return std::min(a, b);
 }
 
+// A row of the columns "name, first_day, last_day, total, creation_day, deletion_day".
+HistoryEntry entryAt(const Statement &row)
+{
+    HistoryEntry entry;
+    entry.name = row.columnText(0);
+    entry.firstPurchase = row.columnInt(1);
+    entry.lastPurchase = row.columnInt(2);
+    entry.purchases = row.columnInt(3);
+    entry.creation = row.columnInt(4);
+    entry.deletion = row.columnOptionalInt(5);
+    return entry;
+}
+
 } // namespace
 
 void HistoryStore::merge(qint64 account, const HistoryEntry &reported)
@@ -52,35 +65,20 @@ QList<HistoryEntry> HistoryStore::all(qint64 account)
     auto select = m_db.statement("SELECT name, first_day, last_day, total, creation_day, deletion_day FROM history "
                                  "WHERE account = ? ORDER BY name");
     ServiceDatabase::bindInt64(*select, 1, account);
-    while (select->next()) {
-        HistoryEntry entry;
-        entry.name = select->columnText(0);
-        entry.firstPurchase = select->columnInt(1);
-        entry.lastPurchase = select->columnInt(2);
-        entry.purchases = select->columnInt(3);
-        entry.creation = select->columnInt(4);
-        entry.deletion = select->columnOptionalInt(5);
-        entries.append(entry);
-    }
+    while (select->next())
+        entries.append(entryAt(*select));
     return entries;
 }
 
 std::optional<HistoryEntry> HistoryStore::find(qint64 account, const QString &name)
 {
-    auto select = m_db.statement("SELECT first_day, last_day, total, creation_day, deletion_day FROM history "
+    auto select = m_db.statement("SELECT name, first_day, last_day, total, creation_day, deletion_day FROM history "
                                  "WHERE account = ? AND name = ?");
     ServiceDatabase::bindInt64(*select, 1, account);
     select->bind(2, name);
     if (!select->next())
         return std::nullopt;
-    HistoryEntry entry;
-    entry.name = name;
-    entry.firstPurchase = select->columnInt(0);
-    entry.lastPurchase = select->columnInt(1);
-    entry.purchases = select->columnInt(2);
-    entry.creation = select->columnInt(3);
-    entry.deletion = select->columnOptionalInt(4);
-    return entry;
+    return entryAt(*select);
 }
 
 void HistoryStore::write(qint64 account, const HistoryEntry &entry)
