@@ -129,15 +129,7 @@ ServiceDatabase::ServiceDatabase(const QString &path)
         // An acknowledged request survives a crash of the process and of the machine.
         execute("PRAGMA synchronous=FULL");
         execute("PRAGMA foreign_keys=ON");
-        std::lock_guard<std::mutex> lock(m_mutex);
-        execute("BEGIN IMMEDIATE");
-        try {
-            createTables();
-            execute("COMMIT");
-        } catch (...) {
-            rollback();
-            throw;
-        }
+        transaction([this] { execute(schema); });
     } catch (...) {
         sqlite3_close(m_db);
         throw;
@@ -198,11 +190,6 @@ void ServiceDatabase::execute(const char *sql)
 void ServiceDatabase::rollback()
 {
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-}
-
-void ServiceDatabase::createTables()
-{
-    execute(schema);
 }
 
 } // namespace mvt

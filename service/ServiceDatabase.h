@@ -62,7 +62,6 @@ public:
 private:
     void execute(const char *sql);
     void rollback();
-    void createTables();
 
     std::mutex m_mutex;
     sqlite3 *m_db = nullptr;
