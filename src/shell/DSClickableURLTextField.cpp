@@ -183,8 +183,8 @@ void DSClickableURLTextField::mouseReleaseEvent(QMouseEvent *event)
         return;
     if (m_delegate && m_delegate(this, released))
         return;
-    if (!UrlOpener::current().openUrl(released))
-        qWarning("The browser could not open %s", qPrintable(released.toDisplayString()));
+    // The desktop's opener logs a page it could not open, without the link's user information.
+    UrlOpener::current().openUrl(released);
 }
 
 void DSClickableURLTextField::mouseMoveEvent(QMouseEvent *event)
