@@ -7,6 +7,9 @@ Screen::Screen(int viewTag, QWidget *parent) : QWidget(parent), m_viewTag(viewTa
 
 void Screen::discard()
 {
+    for (const QMetaObject::Connection &observation : std::as_const(m_observations))
+        disconnect(observation);
+    m_observations.clear();
     disconnect();
 }
 

@@ -30,12 +30,20 @@ public:
     virtual void discard();
 
 protected:
+    // Connects an outside signal (a shared list, the controller) to this screen so that discard()
+    // cuts it at once, even though the screen itself is deleted only later.
+    template <typename Sender, typename Signal, typename Slot> void observe(Sender *sender, Signal signal, Slot slot)
+    {
+        m_observations.append(connect(sender, signal, this, slot));
+    }
+
     virtual void layoutFrames() {}
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     int m_viewTag;
+    QList<QMetaObject::Connection> m_observations;
 };
 
 } // namespace mvt

@@ -16,12 +16,17 @@ namespace {
 class RecordingScreen : public Screen
 {
 public:
-    explicit RecordingScreen(int tag) : Screen(tag) {}
+    explicit RecordingScreen(int tag) : Screen(tag)
+    {
+        if (AppDelegate *controller = dynamic_cast<AppDelegate *>(ShellController::instance()))
+            observe(controller, &AppDelegate::secundaryWindow, [this] { ++keyLosses; });
+    }
     void closeAttachedWindow() override { ++closed; }
     void userAction(int buttonTag) override { actions.append(buttonTag); }
     void cancelSync() override { ++cancelled; }
     int closed = 0;
     int cancelled = 0;
+    int keyLosses = 0;
     QList<int> actions;
 };
 
@@ -134,6 +139,11 @@ void TestRouting::replacedScreenIsDiscarded()
     m_delegate->changeViewWithTag(2);
     QVERIFY(old);
     QVERIFY(!old->isVisible());
+    // Until it is deleted, the replaced screen hears nothing of what it observed.
+    QTest::ignoreMessage(QtInfoMsg, "closing window appdelegate");
+    m_delegate->secundaryWindowsClosed();
+    QCOMPARE(static_cast<RecordingScreen *>(old.data())->keyLosses, 0);
+    QCOMPARE(static_cast<RecordingScreen *>(m_delegate->currentScreen())->keyLosses, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!old);
 }
