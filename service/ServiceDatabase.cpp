@@ -109,7 +109,10 @@ CREATE TABLE IF NOT EXISTS shared_recipes(
 
 ServiceDatabase::ServiceDatabase(const QString &path)
 {
-    const bool created = !QFile::exists(path);
+    // The file holds the accounts' password hashes: a new one is made readable by its owner alone
+    // before SQLite opens it, so no other user can open it in between (SQLite gives its WAL files the
+    // same permissions). When it cannot be made here, the open below reports why.
+    QFile(path).open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray file = path.toUtf8();
     if (sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -118,10 +121,6 @@ ServiceDatabase::ServiceDatabase(const QString &path)
         m_db = nullptr;
         throw DatabaseError::open(message);
     }
-    // The file holds the accounts' password hashes: only its owner reads it (SQLite gives its WAL
-    // files the same permissions).
-    if (created)
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Another process (the account command) may hold the write lock for a moment.
     sqlite3_busy_timeout(m_db, 10000);
     try {

@@ -211,7 +211,10 @@ void TestServiceParts::accountRules()
     // Nor can anyone but its owner read the hashes.
     const QFileDevice::Permissions others =
         QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    QCOMPARE(QFile::permissions(dir.filePath(QStringLiteral("s.sqlite"))) & others, QFileDevice::Permissions());
+    for (const QString &file : {QStringLiteral("s.sqlite"), QStringLiteral("s.sqlite-wal")}) {
+        QVERIFY2(QFile::exists(dir.filePath(file)), qPrintable(file));
+        QCOMPARE(QFile::permissions(dir.filePath(file)) & others, QFileDevice::Permissions());
+    }
 }
 
 void TestServiceParts::sessionsExpire()
