@@ -7,9 +7,10 @@ function(mvt_library name)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# mvt_qtests(LIBS ... LABEL label [ENV ...]): one QtTest executable and CTest test per test_*.cpp of the folder.
+# mvt_qtests(LIBS ... LABEL label [TIMEOUT s] [DEPENDS target...]): one QtTest executable and CTest test per
+# test_*.cpp of the folder; DEPENDS names programs the tests start, so they are built first.
 function(mvt_qtests)
-    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "LIBS;DEPENDS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
@@ -23,8 +24,11 @@ function(mvt_qtests)
         target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
         target_compile_definitions(${target} PRIVATE
             MVT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MVT_BINARY_DIR="${CMAKE_BINARY_DIR}")
+        if(ARG_DEPENDS)
+            add_dependencies(${target} ${ARG_DEPENDS})
+        endif()
         add_test(NAME ${target} COMMAND ${target})
         set_tests_properties(${target} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
     endforeach()
 endfunction()
