@@ -3,22 +3,18 @@
 #include "sync/cEncoder.h"
 
 #include <QByteArray>
+#include <QDateTime>
 
-#include <memory>
+#include <string>
 
 namespace mvt {
 
 QString CodeGenerator::GenerateKey(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    // Two byte strings of 32 KiB each: kept off the stack of worker threads.
-    auto input = std::make_unique<uStr>();
-    auto output = std::make_unique<uStr>();
-    // Over-long input is refused by the append and leaves the empty input's key.
-    uStrAppendBytes(*input, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                    static_cast<size_t>(bytes.size()));
-    strEncode(*output, *input);
-    return QString::fromLatin1(reinterpret_cast<const char *>(output->buffer), output->length);
+    const std::string key = encodeKey(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                      static_cast<uint32_t>(QDateTime::currentSecsSinceEpoch()));
+    return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
 }
 
 QString CodeGenerator::GenerateKey(const QString &account, const QString &password)
