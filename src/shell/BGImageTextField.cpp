@@ -43,16 +43,18 @@ QPixmap BGImageTextField::resizeImage(const QPixmap &image) const
 {
     const int limit = height() - kHeightAllowance;
     if (image.isNull() || limit <= 0 || image.height() <= limit)
-        return image.copy();
+        return image;
     const int width = qRound(double(image.width()) * limit / image.height());
     return image.scaled(width, limit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QRect BGImageTextField::centredFrame(const QString &name, double x) const
+QPixmap BGImageTextField::fittedImage(const QString &name) const
 {
-    if (name.isEmpty())
-        return QRect();
-    const QPixmap image = resizeImage(ImageLibrary::pixmap(name));
+    return name.isEmpty() ? QPixmap() : resizeImage(ImageLibrary::pixmap(name));
+}
+
+QRect BGImageTextField::centredFrame(const QPixmap &image, double x) const
+{
     if (image.isNull())
         return QRect();
     const double w = image.width();
@@ -63,12 +65,12 @@ QRect BGImageTextField::centredFrame(const QString &name, double x) const
 
 QRect BGImageTextField::calculateButtonFrame() const
 {
-    return centredFrame(m_buttonImage, -1);
+    return centredFrame(fittedImage(m_buttonImage), -1);
 }
 
 QRect BGImageTextField::calculateImageFrame() const
 {
-    return centredFrame(m_titleImage, kImageGap);
+    return centredFrame(fittedImage(m_titleImage), kImageGap);
 }
 
 QRect BGImageTextField::calculateTextFrame(const QRect &rect) const
@@ -99,16 +101,15 @@ void BGImageTextField::paintEvent(QPaintEvent *event)
     QLineEdit::paintEvent(event);
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    if (const QRect frame = calculateImageFrame(); !frame.isEmpty())
-        painter.drawPixmap(frame, resizeImage(ImageLibrary::pixmap(m_titleImage)));
-    const QRect button = calculateButtonFrame();
-    if (button.isEmpty())
+    if (const QPixmap title = fittedImage(m_titleImage); !title.isNull())
+        painter.drawPixmap(centredFrame(title, kImageGap), title);
+    const QPixmap button = fittedImage(m_buttonImage);
+    if (button.isNull())
         return;
     // A pressed button without an alternate image shows nothing, as the press feedback.
-    const QString name = m_mouseDown ? m_alternateButtonImage : m_buttonImage;
-    const QPixmap image = resizeImage(ImageLibrary::pixmap(name));
+    const QPixmap image = m_mouseDown ? fittedImage(m_alternateButtonImage) : button;
     if (!image.isNull())
-        painter.drawPixmap(button.topLeft(), image);
+        painter.drawPixmap(centredFrame(button, -1).topLeft(), image);
 }
 
 void BGImageTextField::mousePressEvent(QMouseEvent *event)

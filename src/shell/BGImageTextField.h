@@ -34,7 +34,8 @@ public:
     QRect calculateButtonFrame() const;
     QRect calculateImageFrame() const;
     QRect calculateTextFrame(const QRect &rect) const;
-    // A copy scaled to the field's height minus 3 when the image is taller; the named image is untouched.
+    // The image scaled to the field's height minus 3 when it is taller, else the image itself; the named
+    // image is untouched.
     QPixmap resizeImage(const QPixmap &image) const;
 
 protected:
@@ -46,7 +47,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    QRect centredFrame(const QString &name, double x) const;
+    QPixmap fittedImage(const QString &name) const;
+    QRect centredFrame(const QPixmap &image, double x) const;
     void updateTextMargins();
 
     QString m_titleImage;
