@@ -2,6 +2,7 @@
 
 #include "store/DatabaseError.h"
 #include "store/InternalDate.h"
+#include "store/RowRead.h"
 
 #include <QDebug>
 
@@ -42,7 +43,7 @@ bool Database::hasColumn(const char *table, const char *column)
 {
     Statement info(m_db, "SELECT name FROM pragma_table_info(?)");
     info.bind(1, QString::fromUtf8(table));
-    while (info.next()) {
+    while (readRow(info)) {
         if (info.columnText(0) == QLatin1String(column))
             return true;
     }
@@ -64,7 +65,7 @@ void Database::upgradeSchema()
     execute("CREATE TABLE IF NOT EXISTS Version (DBVersion VARCHAR)");
     {
         Statement versions(m_db, "SELECT DBVersion FROM Version");
-        if (versions.next())
+        if (readRow(versions))
             return execute("CREATE TABLE IF NOT EXISTS DeletedHistoryItems (ItemName TEXT, DeletedDate INTEGER)");
     }
     inTransaction([this] {
@@ -93,7 +94,7 @@ int Database::updateLastId()
     bool hasRow = false;
     {
         Statement read(m_db, "SELECT MAX(LastId), COUNT(*) FROM TableIds");
-        if (read.next()) {
+        if (readRow(read)) {
             hasRow = read.columnInt(1) > 0;
             next = read.columnInt(0) + 1;
         }
@@ -105,7 +106,7 @@ int Database::updateLastId()
                                 "SELECT MAX(CategoryId) FROM RecipeCategories UNION ALL "
                                 "SELECT MAX(ShoppingListId) FROM ShoppingLists UNION ALL "
                                 "SELECT MAX(ItemId) FROM ShoppingListItems)");
-        next = (largest.next() ? largest.columnInt(0) : 0) + 1;
+        next = (readRow(largest) ? largest.columnInt(0) : 0) + 1;
         Statement insert(m_db, "INSERT INTO TableIds (LastId) VALUES (?)");
         insert.bind(1, next);
         if (!insert.run())

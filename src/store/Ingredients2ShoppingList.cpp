@@ -3,6 +3,7 @@
 #include "store/Database.h"
 #include "store/DatabaseError.h"
 #include "store/Recipe.h"
+#include "store/RowRead.h"
 #include "store/ShoppingList.h"
 #include "store/Statement.h"
 
@@ -10,7 +11,6 @@
 #include <QString>
 
 #include <optional>
-#include <sqlite3.h>
 
 namespace mvt {
 
@@ -46,7 +46,7 @@ void Ingredients2ShoppingList::sendList(const ShoppingList &list, const Recipe &
                                            "WHERE RecipeId = ? AND DeviceId = ? ORDER BY rowid");
             query.bind(1, recipe.primaryKey());
             query.bind(2, recipe.deviceId());
-            while (query.next())
+            while (readRow(query))
                 ingredients.append({query.columnText(0), query.columnText(1)});
         }
         // NOCASE folds the 26 ASCII letters only and "=" knows no wildcards, which is the rule by
@@ -68,10 +68,8 @@ void Ingredients2ShoppingList::sendList(const ShoppingList &list, const Recipe &
             lookup.bind(1, list.primaryKey());
             lookup.bind(2, list.devId());
             lookup.bind(3, ingredient.name);
-            if (lookup.next())
+            if (readRow(lookup))
                 match = Match{lookup.columnInt(0), lookup.columnText(1)};
-            else if (lookup.lastResult() != SQLITE_DONE)
-                throw DatabaseError::prepare(lookup.errorMessage());
             lookup.reset();
 
             if (!match) {

@@ -3,6 +3,7 @@
 #include "store/Database.h"
 #include "store/InternalDate.h"
 #include "store/Item.h"
+#include "store/RowRead.h"
 #include "store/Statement.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ void LocalStore::addToHistoryFromString(const QString &itemName)
         {
             Statement lookup(m_db.handle(), "SELECT 1 FROM ShoppingListItemHistory WHERE ItemName = ?");
             lookup.bind(1, itemName);
-            if (lookup.next())
+            if (readRow(lookup))
                 return;
         }
         execute(
@@ -41,7 +42,7 @@ void LocalStore::searchItemsFromHistory()
     m_historyItems->clear();
     Statement query(m_db.handle(), "SELECT ItemName FROM ShoppingListItemHistory");
     QList<std::pair<QString, QString>> names;
-    while (query.next()) {
+    while (readRow(query)) {
         QString name = query.columnText(0);
         names.append({name.toCaseFolded(), std::move(name)});
     }
@@ -90,7 +91,7 @@ void LocalStore::countPurchase(const QString &itemName)
     {
         Statement lookup(m_db.handle(), "SELECT LastPurchaseDate FROM ShoppingListItemHistory WHERE ItemName = ?");
         lookup.bind(1, itemName);
-        if (!lookup.next())
+        if (!readRow(lookup))
             return;
         last = lookup.columnInt(0);
     }
@@ -129,7 +130,7 @@ void LocalStore::searchItemsFromSuggestions()
     QList<Suggestion> found;
     Statement query(m_db.handle(), "SELECT ItemName, LastPurchaseDate, FirstPurchaseDate, TotalPurchases "
                                    "FROM ShoppingListItemHistory");
-    while (query.next()) {
+    while (readRow(query)) {
         const int last = query.columnInt(1);
         const int first = query.columnInt(2);
         const int total = query.columnInt(3);

@@ -4,6 +4,7 @@
 #include "store/Ingredients2ShoppingList.h"
 #include "store/Item.h"
 #include "store/Recipe.h"
+#include "store/RowRead.h"
 #include "store/ShoppingList.h"
 #include "store/Statement.h"
 
@@ -23,7 +24,7 @@ void LocalStore::inspectShoppingLists()
 {
     m_shoppingLists->clear();
     Statement query(m_db.handle(), "SELECT ShoppingListId, DeviceId FROM ShoppingLists ORDER BY ShoppingListName");
-    while (query.next())
+    while (readRow(query))
         m_shoppingLists->append(std::make_shared<ShoppingList>(query.columnInt(0), query.columnText(1), m_db));
 }
 
@@ -36,7 +37,7 @@ void LocalStore::inspectShoppingList(const std::shared_ptr<ShoppingList> &list)
     Statement query(m_db.handle(), "SELECT ItemId FROM ShoppingListItems WHERE ShoppingListId = ? AND DeviceId = ? "
                                    "ORDER BY Ordering, ItemId");
     bindListKey(query, 1, list->primaryKey(), list->devId());
-    while (query.next()) {
+    while (readRow(query)) {
         auto item = std::make_shared<Item>(query.columnInt(0), *list, m_db);
         item->loadData();
         m_itemsByShoppingList->append(std::move(item));
@@ -126,7 +127,7 @@ int LocalStore::isCompleted(int itemId, int shoppingListId, const QString &devic
                                    "WHERE ItemId = ? AND ShoppingListId = ? AND DeviceId = ?");
     query.bind(1, itemId);
     bindListKey(query, 2, shoppingListId, deviceId);
-    return query.next() ? query.columnInt(0) : 0;
+    return readRow(query) ? query.columnInt(0) : 0;
 }
 
 int LocalStore::getItemOrder(int itemId, int shoppingListId, const QString &deviceId)
@@ -135,7 +136,7 @@ int LocalStore::getItemOrder(int itemId, int shoppingListId, const QString &devi
                                    "WHERE ItemId = ? AND ShoppingListId = ? AND DeviceId = ?");
     query.bind(1, itemId);
     bindListKey(query, 2, shoppingListId, deviceId);
-    return query.next() ? query.columnInt(0) : 0;
+    return readRow(query) ? query.columnInt(0) : 0;
 }
 
 // The mark, the list's modification and the purchase count are stored together or not at all.
@@ -179,7 +180,7 @@ bool LocalStore::ItemExistInDatabase(const std::shared_ptr<ShoppingList> &list, 
                                    "WHERE ShoppingListId = ? AND DeviceId = ? AND ItemName = ?");
     bindListKey(query, 1, list->primaryKey(), list->devId());
     query.bind(3, itemName);
-    return query.next();
+    return anyRow(query);
 }
 
 void LocalStore::addFromHistory(const std::shared_ptr<ShoppingList> &list, const QString &itemName)

@@ -4,6 +4,7 @@
 #include "store/Database.h"
 #include "store/Ingredient.h"
 #include "store/Recipe.h"
+#include "store/RowRead.h"
 #include "store/Statement.h"
 #include "texts/Resource.h"
 
@@ -30,7 +31,7 @@ void LocalStore::fillRecipes(RecordList<Recipe> &list, Statement &query)
     QList<std::pair<QString, std::shared_ptr<Recipe>>> rows;
     QByteArray deviceBytes;
     QString device;
-    while (query.next()) {
+    while (readRow(query)) {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(query.handle(), 1));
         const QByteArrayView bytes(text, sqlite3_column_bytes(query.handle(), 1));
         if (bytes != deviceBytes || device.isNull()) {
@@ -98,7 +99,7 @@ void LocalStore::inspectCategories()
     std::map<QByteArray, int> smallest;
     Statement query(m_db.handle(), "SELECT CategoryId, CategoryName FROM RecipeCategories");
     sqlite3_stmt *row = query.handle();
-    while (query.next()) {
+    while (readRow(query)) {
         const int id = query.columnInt(0);
         if (query.isNull(1)) {
             unnamed = std::min(id, unnamed.value_or(id));
@@ -127,7 +128,7 @@ void LocalStore::inspectFilter()
 {
     m_filterCategories->clear();
     Statement query(m_db.handle(), "SELECT CategoryName FROM Filters ORDER BY rowid");
-    while (query.next())
+    while (readRow(query))
         m_filterCategories->append(query.columnText(0));
 }
 
@@ -138,7 +139,7 @@ void LocalStore::inspectRec(const std::shared_ptr<Recipe> &recipe)
                                    "ORDER BY rowid");
     query.bind(1, recipe->primaryKey());
     query.bind(2, recipe->deviceId());
-    while (query.next()) {
+    while (readRow(query)) {
         auto ingredient = std::make_shared<Ingredient>(query.columnInt(0), *recipe, m_db);
         ingredient->loadData();
         list->append(std::move(ingredient));
@@ -158,7 +159,7 @@ void LocalStore::inspectRecCategories(const std::shared_ptr<Recipe> &recipe)
                                    "ORDER BY rowid");
     query.bind(1, recipe->primaryKey());
     query.bind(2, recipe->deviceId());
-    while (query.next())
+    while (readRow(query))
         list->append(std::make_shared<Category>(query.columnInt(0), *recipe, m_db));
 }
 
@@ -273,7 +274,7 @@ void LocalStore::removeRecipe(const std::shared_ptr<Recipe> &recipe)
             Statement query(m_db.handle(),
                             "SELECT DISTINCT CategoryName FROM RecipeCategories WHERE RecipeId = ? AND DeviceId = ?");
             bindKey(query);
-            while (query.next())
+            while (readRow(query))
                 names.append(query.columnText(0));
         }
         execute("DELETE FROM RecipeCategories WHERE RecipeId = ? AND DeviceId = ?", bindKey, &DatabaseError::remove);

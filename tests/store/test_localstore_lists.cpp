@@ -94,6 +94,8 @@ private slots:
     void failureInsideUpdateItemLeavesDatabase();
     void addFromHistoryAndExistence();
     void itemQueries();
+    void failedReadRaises_data();
+    void failedReadRaises();
 };
 
 void TestLocalStoreLists::defaultListAndItemNames_data()
@@ -526,6 +528,50 @@ void TestLocalStoreLists::itemQueries()
     f.store->removeAllItems(listWithId(*f.store, 1));
     QVERIFY(itemsOfList(f, 1).isEmpty());
     QCOMPARE(itemsOfList(f, 2).size(), 1);
+}
+
+void TestLocalStoreLists::failedReadRaises_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("lists") << "lists";
+    QTest::newRow("items of a list") << "items";
+    QTest::newRow("item exists") << "exists";
+    QTest::newRow("done mark") << "completed";
+    QTest::newRow("position") << "order";
+}
+
+// A read that fails (here: another connection holds the file) raises instead of passing for no rows,
+// which would show an empty list, a missing item or an undone mark.
+void TestLocalStoreLists::failedReadRaises()
+{
+    QFETCH(QString, operation);
+    test::StoreFixture f;
+    QVERIFY(f.exec(kitchen));
+    QVERIFY(insertItem(f, 100, QStringLiteral("Milk|1 l|1")));
+    f.store->inspectShoppingLists();
+    const auto weekly = listWithId(*f.store, 1);
+    QVERIFY(weekly);
+
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open(sqlite3_db_filename(f.db->handle(), "main"), &other), SQLITE_OK);
+    const auto closeOther = qScopeGuard([other] { sqlite3_close(other); });
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(f.db->handle(), 0);
+    try {
+        if (operation == QLatin1String("lists"))
+            f.store->inspectShoppingLists();
+        else if (operation == QLatin1String("items"))
+            f.store->inspectShoppingList(weekly);
+        else if (operation == QLatin1String("exists"))
+            f.store->ItemExistInDatabase(weekly, QStringLiteral("Milk"));
+        else if (operation == QLatin1String("completed"))
+            f.store->isCompleted(100, 1, device);
+        else
+            f.store->getItemOrder(100, 1, device);
+        QFAIL("the failed read was taken for a result");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.text(), QStringLiteral("Error: failed to prepare statement with message 'database is locked'."));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLocalStoreLists)
