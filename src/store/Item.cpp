@@ -13,8 +13,12 @@ namespace mvt {
 namespace {
 // The list's other items whose name equals this one with the 26 ASCII letters folded (SQLite's NOCASE);
 // accented letters must match exactly and "%" or "_" are ordinary characters, as with any "=".
-constexpr const char *kSameNameCondition =
-    "ShoppingListId = ? AND DeviceId = ? AND ItemId <> ? AND ItemName = ? COLLATE NOCASE";
+constexpr const char *kSameNameQuantities = "SELECT Quantity FROM ShoppingListItems WHERE ShoppingListId = ? AND "
+                                            "DeviceId = ? AND ItemId <> ? AND ItemName = ? COLLATE NOCASE";
+constexpr const char *kDeleteSameName = "DELETE FROM ShoppingListItems WHERE ShoppingListId = ? AND "
+                                        "DeviceId = ? AND ItemId <> ? AND ItemName = ? COLLATE NOCASE";
+constexpr const char *kReadQuantity = "SELECT Quantity FROM ShoppingListItems "
+                                      "WHERE ItemId = ? AND ShoppingListId = ? AND DeviceId = ?";
 
 void bindSameName(Statement &statement, int listId, const QString &deviceId, int itemId,
                   const std::optional<QString> &name)
@@ -88,8 +92,7 @@ void Item::loadData()
 {
     if (m_loaded)
         return;
-    auto read = m_db.cached("SELECT Quantity FROM ShoppingListItems "
-                            "WHERE ItemId = ? AND ShoppingListId = ? AND DeviceId = ?");
+    auto read = m_db.cached(kReadQuantity);
     read->bind(1, m_primaryKey);
     read->bind(2, m_shoppingListId);
     read->bind(3, m_deviceId);
@@ -103,12 +106,11 @@ void Item::loadData()
 
 std::optional<QString> Item::storedQuantity()
 {
-    Statement read(m_db.handle(), "SELECT Quantity FROM ShoppingListItems "
-                                  "WHERE ItemId = ? AND ShoppingListId = ? AND DeviceId = ?");
-    read.bind(1, m_primaryKey);
-    read.bind(2, m_shoppingListId);
-    read.bind(3, m_deviceId);
-    return readRow(read) ? read.columnOptionalText(0) : std::nullopt;
+    auto read = m_db.cached(kReadQuantity);
+    read->bind(1, m_primaryKey);
+    read->bind(2, m_shoppingListId);
+    read->bind(3, m_deviceId);
+    return readRow(*read) ? read->columnOptionalText(0) : std::nullopt;
 }
 
 // The merge deletes rows, so it runs in one transaction with the update: a failure anywhere leaves
@@ -120,20 +122,17 @@ void Item::unloadData()
             const std::optional<QString> own = m_quantityHeld ? m_quantity : storedQuantity();
             QString collected;
             {
-                Statement select(
-                    m_db.handle(),
-                    (std::string("SELECT Quantity FROM ShoppingListItems WHERE ") + kSameNameCondition).c_str());
-                bindSameName(select, m_shoppingListId, m_deviceId, m_primaryKey, m_itemName);
-                while (readRow(select)) {
-                    if (!select.isNull(0))
-                        collected += QLatin1String(", ") + select.columnText(0);
+                auto select = m_db.cached(kSameNameQuantities);
+                bindSameName(*select, m_shoppingListId, m_deviceId, m_primaryKey, m_itemName);
+                while (readRow(*select)) {
+                    if (!select->isNull(0))
+                        collected += QLatin1String(", ") + select->columnText(0);
                 }
             }
             {
-                Statement remove(m_db.handle(),
-                                 (std::string("DELETE FROM ShoppingListItems WHERE ") + kSameNameCondition).c_str());
-                bindSameName(remove, m_shoppingListId, m_deviceId, m_primaryKey, m_itemName);
-                if (!remove.run())
+                auto remove = m_db.cached(kDeleteSameName);
+                bindSameName(*remove, m_shoppingListId, m_deviceId, m_primaryKey, m_itemName);
+                if (!remove->run())
                     throw DatabaseError::remove(m_db.errorMessage());
             }
             auto update = m_db.cached("UPDATE ShoppingListItems SET ItemName = ?, Quantity = ? "
