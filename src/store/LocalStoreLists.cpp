@@ -18,6 +18,15 @@ void bindListKey(Statement &statement, int first, int shoppingListId, const QStr
     statement.bind(first, shoppingListId);
     statement.bind(first + 1, deviceId);
 }
+
+// One number column of one item; a missing item or a NULL reads as 0.
+int itemNumber(Database &db, const char *sql, int itemId, int shoppingListId, const QString &deviceId)
+{
+    Statement query(db.handle(), sql);
+    query.bind(1, itemId);
+    bindListKey(query, 2, shoppingListId, deviceId);
+    return readRow(query) ? query.columnInt(0) : 0;
+}
 } // namespace
 
 void LocalStore::inspectShoppingLists()
@@ -123,20 +132,18 @@ void LocalStore::shoppListHasBeenModified(const std::shared_ptr<ShoppingList> &l
 
 int LocalStore::isCompleted(int itemId, int shoppingListId, const QString &deviceId)
 {
-    Statement query(m_db.handle(), "SELECT Completed FROM ShoppingListItems "
-                                   "WHERE ItemId = ? AND ShoppingListId = ? AND DeviceId = ?");
-    query.bind(1, itemId);
-    bindListKey(query, 2, shoppingListId, deviceId);
-    return readRow(query) ? query.columnInt(0) : 0;
+    return itemNumber(m_db,
+                      "SELECT Completed FROM ShoppingListItems "
+                      "WHERE ItemId = ? AND ShoppingListId = ? AND DeviceId = ?",
+                      itemId, shoppingListId, deviceId);
 }
 
 int LocalStore::getItemOrder(int itemId, int shoppingListId, const QString &deviceId)
 {
-    Statement query(m_db.handle(), "SELECT Ordering FROM ShoppingListItems "
-                                   "WHERE ItemId = ? AND ShoppingListId = ? AND DeviceId = ?");
-    query.bind(1, itemId);
-    bindListKey(query, 2, shoppingListId, deviceId);
-    return readRow(query) ? query.columnInt(0) : 0;
+    return itemNumber(m_db,
+                      "SELECT Ordering FROM ShoppingListItems "
+                      "WHERE ItemId = ? AND ShoppingListId = ? AND DeviceId = ?",
+                      itemId, shoppingListId, deviceId);
 }
 
 // The mark, the list's modification and the purchase count are stored together or not at all.
