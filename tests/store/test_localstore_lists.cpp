@@ -69,6 +69,14 @@ bool insertIngredient(test::StoreFixture &f, int id, const QString &row)
     insert.bind(3, parts.at(1));
     return insert.run();
 }
+
+// The kitchen, with Flour on list 1 and Bread's ingredients flour (merges), Sugar and Salt (new items).
+bool breadForWeekly(test::StoreFixture &f)
+{
+    return f.exec(kitchen) && insertItem(f, 100, QStringLiteral("Flour|1 kg|0")) &&
+           insertIngredient(f, 200, QStringLiteral("flour|200 g")) &&
+           insertIngredient(f, 201, QStringLiteral("Sugar|1 kg")) && insertIngredient(f, 202, QStringLiteral("Salt|"));
+}
 } // namespace
 
 class TestLocalStoreLists : public QObject
@@ -279,11 +287,7 @@ void TestLocalStoreLists::transferMergesItems()
 void TestLocalStoreLists::transferHistoryAndTombstones()
 {
     test::StoreFixture f;
-    QVERIFY(f.exec(kitchen));
-    QVERIFY(insertItem(f, 100, QStringLiteral("Flour|1 kg|0")));
-    QVERIFY(insertIngredient(f, 200, QStringLiteral("flour|200 g")));
-    QVERIFY(insertIngredient(f, 201, QStringLiteral("Sugar|1 kg")));
-    QVERIFY(insertIngredient(f, 202, QStringLiteral("Salt|")));
+    QVERIFY(breadForWeekly(f));
     QVERIFY(f.exec(R"(
         INSERT INTO ShoppingListItemHistory (ItemName, FirstPurchaseDate, LastPurchaseDate, TotalPurchases,
             PurchasesSinceSync, CreationDate) VALUES ('Salt', 20240101, 20240301, 4, 1, 20231201);
@@ -341,11 +345,7 @@ void TestLocalStoreLists::transferTarget()
 void TestLocalStoreLists::failureInsideTransferLeavesDatabase()
 {
     test::StoreFixture f;
-    QVERIFY(f.exec(kitchen));
-    QVERIFY(insertItem(f, 100, QStringLiteral("Flour|1 kg|0")));
-    QVERIFY(insertIngredient(f, 200, QStringLiteral("flour|200 g")));
-    QVERIFY(insertIngredient(f, 201, QStringLiteral("Sugar|1 kg")));
-    QVERIFY(insertIngredient(f, 202, QStringLiteral("Salt|")));
+    QVERIFY(breadForWeekly(f));
     QVERIFY(f.exec("INSERT INTO DeletedHistoryItems (ItemName, DeletedDate) VALUES ('Sugar', 20240510)"));
     // The first ingredient is merged and the second inserted before its history row fails.
     QVERIFY(f.exec("CREATE TRIGGER injected BEFORE INSERT ON ShoppingListItemHistory WHEN NEW.ItemName = 'Sugar' "
