@@ -27,12 +27,6 @@ const char *const listRows =
 const char *const listTombstones =
     "SELECT ShoppingListId, DeviceId, SyncVersion FROM DeletedShoppingLists ORDER BY rowid";
 
-QString quantityElement(const QString &quantity)
-{
-    return quantity.isEmpty() ? QStringLiteral("<Qty/>")
-                              : QStringLiteral("<Qty>%1</Qty>").arg(Formatters::formatStringForXmlTagContent(quantity));
-}
-
 QString wrapped(const QString &element, const QString &content)
 {
     if (content.isEmpty())
@@ -97,56 +91,55 @@ QString SyncDataBuilderV2::formatField(const QString &name, const QString &conte
 QString SyncDataBuilderV2::buildCompleteRecipeData(const RecipeData &recipe)
 {
     const QString status = recipe.modifiedSinceSync().value_or(QString());
+    if (status != QLatin1String("D") && status != QLatin1String("M"))
+        return QString();
     const QString opening =
         node(recipe.primaryKey(), recipe.deviceId(), recipe.syncVersion(), status, QStringLiteral("Recipe"));
     if (status == QLatin1String("D"))
         return opening + QLatin1String("'/>");
-    if (status != QLatin1String("M"))
-        return QString();
 
     // A statement that cannot be prepared reads as no rows: the record is then left out.
     try {
-        Statement row(m_db.handle(),
-                      "SELECT RecipeName, Preparation, Comments, EstimatedServing, EstimatedPreparationTime, "
-                      "EstimatedCaloriesServing, Language, SharedDate FROM Recipes "
-                      "WHERE RecipeId = ? AND DeviceId = ? ORDER BY rowid LIMIT 1");
-        row.bind(1, recipe.primaryKey());
-        row.bind(2, recipe.deviceId());
-        if (!row.next() || row.columnText(0).isEmpty())
+        auto row = m_db.cached("SELECT RecipeName, Preparation, Comments, EstimatedServing, EstimatedPreparationTime, "
+                               "EstimatedCaloriesServing, Language, SharedDate FROM Recipes "
+                               "WHERE RecipeId = ? AND DeviceId = ? ORDER BY rowid LIMIT 1");
+        row->bind(1, recipe.primaryKey());
+        row->bind(2, recipe.deviceId());
+        if (!row->next() || row->columnText(0).isEmpty())
             return QString();
 
         QString ingredients;
-        Statement ingredientRows(m_db.handle(), "SELECT IngredientName, Quantity FROM RecipeIngredients "
-                                                "WHERE RecipeId = ? AND DeviceId = ? ORDER BY rowid");
-        ingredientRows.bind(1, recipe.primaryKey());
-        ingredientRows.bind(2, recipe.deviceId());
-        while (ingredientRows.next()) {
+        auto ingredientRows = m_db.cached("SELECT IngredientName, Quantity FROM RecipeIngredients "
+                                          "WHERE RecipeId = ? AND DeviceId = ? ORDER BY rowid");
+        ingredientRows->bind(1, recipe.primaryKey());
+        ingredientRows->bind(2, recipe.deviceId());
+        while (ingredientRows->next()) {
             ingredients += QStringLiteral("<Ing><Name>%1</Name>%2</Ing>")
-                               .arg(Formatters::formatStringForXmlTagContent(ingredientRows.columnText(0)),
-                                    quantityElement(ingredientRows.columnText(1)));
+                               .arg(Formatters::formatStringForXmlTagContent(ingredientRows->columnText(0)),
+                                    formatField(QStringLiteral("Qty"), ingredientRows->columnText(1)));
         }
 
         QString categories;
-        Statement categoryRows(m_db.handle(), "SELECT CategoryName FROM RecipeCategories "
-                                              "WHERE RecipeId = ? AND DeviceId = ? ORDER BY rowid");
-        categoryRows.bind(1, recipe.primaryKey());
-        categoryRows.bind(2, recipe.deviceId());
-        while (categoryRows.next())
+        auto categoryRows = m_db.cached("SELECT CategoryName FROM RecipeCategories "
+                                        "WHERE RecipeId = ? AND DeviceId = ? ORDER BY rowid");
+        categoryRows->bind(1, recipe.primaryKey());
+        categoryRows->bind(2, recipe.deviceId());
+        while (categoryRows->next())
             categories += QStringLiteral("<Cat>%1</Cat>")
-                              .arg(Formatters::formatStringForXmlTagContent(categoryRows.columnText(0)));
+                              .arg(Formatters::formatStringForXmlTagContent(categoryRows->columnText(0)));
 
-        QString language = row.columnText(6);
+        QString language = row->columnText(6);
         if (language.isEmpty() && m_language)
             language = m_language();
-        const int sharedDate = row.columnInt(7);
+        const int sharedDate = row->columnInt(7);
 
-        return opening + QLatin1String("'>") + formatField(QStringLiteral("Name"), row.columnText(0)) +
+        return opening + QLatin1String("'>") + formatField(QStringLiteral("Name"), row->columnText(0)) +
                wrapped(QStringLiteral("IngList"), ingredients) +
-               formatField(QStringLiteral("Prep"), row.columnText(1)) +
-               formatField(QStringLiteral("Comments"), row.columnText(2)) +
-               formatField(QStringLiteral("EstServ"), row.columnText(3)) +
-               formatField(QStringLiteral("EstPrepTime"), row.columnText(4)) +
-               formatField(QStringLiteral("EstCalServ"), row.columnText(5)) +
+               formatField(QStringLiteral("Prep"), row->columnText(1)) +
+               formatField(QStringLiteral("Comments"), row->columnText(2)) +
+               formatField(QStringLiteral("EstServ"), row->columnText(3)) +
+               formatField(QStringLiteral("EstPrepTime"), row->columnText(4)) +
+               formatField(QStringLiteral("EstCalServ"), row->columnText(5)) +
                getImage(recipe.deviceId(), recipe.primaryKey()) + QLatin1String("<Info>") +
                wrapped(QStringLiteral("Categories"), categories) + formatField(QStringLiteral("Lng"), language) +
                formatField(QStringLiteral("SharedDate"), sharedDate != 0 ? QString::number(sharedDate) : QString()) +
@@ -160,35 +153,35 @@ QString SyncDataBuilderV2::buildCompleteRecipeData(const RecipeData &recipe)
 QString SyncDataBuilderV2::buildCompleteShopListData(const ShopListData &list)
 {
     const QString status = list.modifiedSinceSync().value_or(QString());
+    if (status != QLatin1String("D") && status != QLatin1String("M"))
+        return QString();
     const QString opening =
         node(list.primaryKey(), list.deviceId(), list.syncVersion(), status, QStringLiteral("ShopList"));
     if (status == QLatin1String("D"))
         return opening + QLatin1String("'/>");
-    if (status != QLatin1String("M"))
-        return QString();
 
     try {
-        Statement row(m_db.handle(), "SELECT ShoppingListName, Comments FROM ShoppingLists "
-                                     "WHERE ShoppingListId = ? AND DeviceId = ? ORDER BY rowid LIMIT 1");
-        row.bind(1, list.primaryKey());
-        row.bind(2, list.deviceId());
-        if (!row.next() || row.columnText(0).isEmpty())
+        auto row = m_db.cached("SELECT ShoppingListName, Comments FROM ShoppingLists "
+                               "WHERE ShoppingListId = ? AND DeviceId = ? ORDER BY rowid LIMIT 1");
+        row->bind(1, list.primaryKey());
+        row->bind(2, list.deviceId());
+        if (!row->next() || row->columnText(0).isEmpty())
             return QString();
 
         QString items;
-        Statement itemRows(m_db.handle(), "SELECT ItemName, Quantity, Completed FROM ShoppingListItems "
-                                          "WHERE ShoppingListId = ? AND DeviceId = ? ORDER BY Ordering, rowid");
-        itemRows.bind(1, list.primaryKey());
-        itemRows.bind(2, list.deviceId());
-        while (itemRows.next()) {
+        auto itemRows = m_db.cached("SELECT ItemName, Quantity, Completed FROM ShoppingListItems "
+                                    "WHERE ShoppingListId = ? AND DeviceId = ? ORDER BY Ordering, rowid");
+        itemRows->bind(1, list.primaryKey());
+        itemRows->bind(2, list.deviceId());
+        while (itemRows->next()) {
             items += QStringLiteral("<Item Completed='%1'><Name>%2</Name>%3</Item>")
-                         .arg(itemRows.columnInt(2) == 1 ? QLatin1String("true") : QLatin1String("false"),
-                              Formatters::formatStringForXmlTagContent(itemRows.columnText(0)),
-                              quantityElement(itemRows.columnText(1)));
+                         .arg(itemRows->columnInt(2) == 1 ? QLatin1String("true") : QLatin1String("false"),
+                              Formatters::formatStringForXmlTagContent(itemRows->columnText(0)),
+                              formatField(QStringLiteral("Qty"), itemRows->columnText(1)));
         }
-        return opening + QLatin1String("'>") + formatField(QStringLiteral("Name"), row.columnText(0)) +
-               wrapped(QStringLiteral("ItemList"), items) + formatField(QStringLiteral("Comments"), row.columnText(1)) +
-               QLatin1String("</ShopList>");
+        return opening + QLatin1String("'>") + formatField(QStringLiteral("Name"), row->columnText(0)) +
+               wrapped(QStringLiteral("ItemList"), items) +
+               formatField(QStringLiteral("Comments"), row->columnText(1)) + QLatin1String("</ShopList>");
     } catch (const DatabaseError &error) {
         qWarning("Shopping list %d left out of the message: %s", list.primaryKey(), qPrintable(error.text()));
         return QString();
