@@ -3,17 +3,14 @@
 #include "StoreFixture.h"
 #include "store/DatabaseError.h"
 #include "store/Option.h"
-#include "store/SecretStore.h"
 
 #include <QtTest>
 
-#include <map>
 #include <memory>
 
 using namespace mvt;
 
 namespace {
-// A credential store in memory; with refuseWrites set it behaves like a locked keyring.
 const QString kLegacyPassword = QStringLiteral("Legacy-Pa55word-7f3kq");
 } // namespace
 
