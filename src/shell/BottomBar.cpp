@@ -3,6 +3,7 @@
 #include "shell/AppColors.h"
 #include "shell/DSClickableURLTextField.h"
 #include "shell/Frame.h"
+#include "shell/LabelStyle.h"
 #include "shell/ShellController.h"
 
 #include <QFrame>
@@ -16,29 +17,16 @@ namespace {
 const char kMakerUrlVariable[] = "MORVANTELO_MAKER_URL";
 const QString kDefaultMakerUrl = QStringLiteral("http://127.0.0.1:8733");
 
-QFont arialBold11()
+void styleFooterLabel(QLabel *label, const QColor &color, Qt::Alignment alignment)
 {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
-    font.setBold(true);
-    return font;
-}
-
-void styleLabel(QLabel *label, const QColor &color, Qt::Alignment alignment)
-{
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(arialBold11());
-    label->setAlignment(alignment | Qt::AlignTop);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    styleLabel(label, arialFont(11, true), color, alignment | Qt::AlignTop);
 }
 
 // A plain label keeps the same 2-point distance from its edges as the link label's text does.
 QLabel *noticeLabel(const QString &text, const QColor &color, Qt::Alignment alignment, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    styleLabel(label, color, alignment);
+    styleFooterLabel(label, color, alignment);
     label->setContentsMargins(2, 0, 2, 0);
     return label;
 }
@@ -58,7 +46,7 @@ BottomBar::BottomBar(const QString &backColor, const QString &textColor, QWidget
     m_noticeStartLabel = noticeLabel(QStringLiteral("Designed and built by"), text, Qt::AlignHCenter, m_bottomBarBox);
 
     m_skLabel = new DSClickableURLTextField(m_bottomBarBox);
-    styleLabel(m_skLabel, text, Qt::AlignLeft);
+    styleFooterLabel(m_skLabel, text, Qt::AlignLeft);
     const ShellController *controller = ShellController::instance();
     m_skLabel->setStringValue(QStringLiteral("Software Kelvaro"),
                               aboutPageUrl(controller ? controller->appLanguage() : QString()));

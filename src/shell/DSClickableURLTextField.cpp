@@ -2,6 +2,7 @@
 
 #include "platform/UrlOpener.h"
 #include "shell/AppColors.h"
+#include "shell/LabelStyle.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -21,9 +22,7 @@ constexpr qreal kLinePadding = 2;
 
 QFont linkFont()
 {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
-    font.setBold(true);
+    QFont font = arialFont(11, true);
     font.setUnderline(true);
     return font;
 }

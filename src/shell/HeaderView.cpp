@@ -1,7 +1,7 @@
 #include "shell/HeaderView.h"
 
 #include "shell/Frame.h"
-#include "shell/ImageLibrary.h"
+#include "shell/LabelStyle.h"
 #include "shell/ShellController.h"
 #include "texts/Resource.h"
 
@@ -12,33 +12,11 @@
 namespace mvt {
 
 namespace {
-QFont arial(int pixelSize, bool bold, bool italic)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
-}
-
 QLabel *whiteLabel(const QFont &font, Qt::Alignment alignment, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setAlignment(alignment);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
+    styleLabel(label, font, Qt::white, alignment);
     return label;
-}
-
-QLabel *imageView(const QString &imageName, QWidget *parent)
-{
-    auto *view = new QLabel(parent);
-    view->setPixmap(ImageLibrary::pixmap(imageName));
-    view->setScaledContents(true);
-    return view;
 }
 
 QString titleForTag(int viewTag)
@@ -83,8 +61,8 @@ const QColor kLineGray = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
 
 HeaderView::HeaderView(int viewTag, bool editing, QWidget *parent) : QWidget(parent)
 {
-    m_topImageView = imageView(QStringLiteral("AppMarca.png"), this);
-    m_viewLabel = whiteLabel(arial(22, true, true), Qt::AlignLeft | Qt::AlignVCenter, this);
+    m_topImageView = pictureLabel(QStringLiteral("AppMarca.png"), this);
+    m_viewLabel = whiteLabel(arialFont(22, true, true), Qt::AlignLeft | Qt::AlignVCenter, this);
     m_viewLabel->setText(titleForTag(viewTag));
     m_firstLevel = hasBackTile(viewTag);
     if (m_firstLevel)
@@ -93,9 +71,9 @@ HeaderView::HeaderView(int viewTag, bool editing, QWidget *parent) : QWidget(par
 
 void HeaderView::buildBackTile(bool editing)
 {
-    m_backImageView = imageView(QStringLiteral("FrameMenuButtonBack.png"), this);
-    m_backStripView = imageView(QStringLiteral("FrameMenuButtonLower2.png"), this);
-    m_backLabel = whiteLabel(arial(12, false, false), Qt::AlignCenter, m_backStripView);
+    m_backImageView = pictureLabel(QStringLiteral("FrameMenuButtonBack.png"), this);
+    m_backStripView = pictureLabel(QStringLiteral("FrameMenuButtonLower2.png"), this);
+    m_backLabel = whiteLabel(arialFont(12), Qt::AlignCenter, m_backStripView);
     m_backLabel->setText(Resource::Form_Back());
 
     // The button draws nothing: the tile's pictures show through it and it only takes the clicks.

@@ -4,6 +4,7 @@
 #include "shell/Frame.h"
 #include "shell/HoverBorderButton.h"
 #include "shell/ImageLibrary.h"
+#include "shell/LabelStyle.h"
 #include "shell/ShellController.h"
 #include "texts/Resource.h"
 
@@ -18,14 +19,6 @@ void switchTo(int tag)
         controller->changeViewWithTag(tag);
 }
 
-QLabel *pictureView(const QString &imageName, QWidget *parent)
-{
-    auto *view = new QLabel(parent);
-    view->setPixmap(ImageLibrary::pixmap(imageName));
-    view->setScaledContents(true);
-    return view;
-}
-
 constexpr int kButtonWidth = 82;
 constexpr int kButtonHeight = 81;
 } // namespace
@@ -33,8 +26,8 @@ constexpr int kButtonHeight = 81;
 MasterView::MasterView(QWidget *parent) : Screen(kViewTag, parent)
 {
     // The picture and the brand sit under the buttons, so they are made first.
-    m_imageView = pictureView(QStringLiteral("MenuImage.png"), this);
-    m_topImageView = pictureView(QStringLiteral("MainPageMarca.png"), this);
+    m_imageView = pictureLabel(QStringLiteral("MenuImage.png"), this);
+    m_topImageView = pictureLabel(QStringLiteral("MainPageMarca.png"), this);
 
     const std::array<QString, 4> images = {
         QStringLiteral("MenuButtonRecipe.png"), QStringLiteral("MenuButtonShopping.png"),
@@ -45,8 +38,7 @@ MasterView::MasterView(QWidget *parent) : Screen(kViewTag, parent)
         &MasterView::recipeButtonActionSelector, &MasterView::shoppingListButtonActionSelector,
         &MasterView::syncButtonActionSelector, &MasterView::settingsButtonActionSelector};
 
-    QFont captionFont(QStringLiteral("Arial"));
-    captionFont.setPixelSize(15);
+    const QFont captionFont = arialFont(15);
     for (std::size_t k = 0; k < m_buttons.size(); ++k) {
         auto *button = new HoverBorderButton(ImageLibrary::pixmap(images[k]), this);
         button->setAccessibleName(captions[k]);
@@ -54,12 +46,7 @@ MasterView::MasterView(QWidget *parent) : Screen(kViewTag, parent)
         m_buttons[k] = button;
 
         auto *caption = new QLabel(captions[k], this);
-        caption->setTextFormat(Qt::PlainText);
-        caption->setFont(captionFont);
-        caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        QPalette palette = caption->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
-        caption->setPalette(palette);
+        styleLabel(caption, captionFont, Qt::white, Qt::AlignHCenter | Qt::AlignTop);
         m_captions[k] = caption;
     }
 

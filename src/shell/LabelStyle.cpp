@@ -1,0 +1,36 @@
+#include "shell/LabelStyle.h"
+
+#include "shell/ImageLibrary.h"
+
+#include <QLabel>
+
+namespace mvt {
+
+QFont arialFont(int pixelSize, bool bold, bool italic)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+void styleLabel(QLabel *label, const QFont &font, const QColor &color, Qt::Alignment alignment)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setAlignment(alignment);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+QLabel *pictureLabel(const QString &imageName, QWidget *parent)
+{
+    auto *view = new QLabel(parent);
+    view->setPixmap(ImageLibrary::pixmap(imageName));
+    view->setScaledContents(true);
+    return view;
+}
+
+} // namespace mvt

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace mvt {
+
+// The looks the shell's screens share. Sizes are in pixels, so a point of the frames is one pixel.
+QFont arialFont(int pixelSize, bool bold = false, bool italic = false);
+
+// Shows the label's text as it is (never as markup), in the font, colour and alignment given.
+void styleLabel(QLabel *label, const QFont &font, const QColor &color, Qt::Alignment alignment);
+
+// A label that shows the named image stretched over its frame.
+QLabel *pictureLabel(const QString &imageName, QWidget *parent);
+
+} // namespace mvt
