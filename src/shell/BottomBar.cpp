@@ -59,7 +59,10 @@ BottomBar::BottomBar(const QString &backColor, const QString &textColor, QWidget
 
 QString BottomBar::aboutPageUrl(const QString &language)
 {
-    QString site = qEnvironmentVariable(kMakerUrlVariable, kDefaultMakerUrl);
+    // Set but blank counts as unset, as for the service address, so the link never loses its host.
+    QString site = qEnvironmentVariable(kMakerUrlVariable).trimmed();
+    if (site.isEmpty())
+        site = kDefaultMakerUrl;
     while (site.endsWith(QLatin1Char('/')))
         site.chop(1);
     QUrl url(site + QStringLiteral("/AboutUs.aspx"));

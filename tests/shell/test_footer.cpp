@@ -99,6 +99,8 @@ void TestFooter::makerSiteFromTheEnvironment()
     qputenv("MORVANTELO_MAKER_URL", "https://maker.example/site");
     QCOMPARE(BottomBar::aboutPageUrl(QStringLiteral("pt")),
              QStringLiteral("https://maker.example/site/AboutUs.aspx?L=pt"));
+    qputenv("MORVANTELO_MAKER_URL", " ");
+    QCOMPARE(BottomBar::aboutPageUrl(QStringLiteral("es")), QStringLiteral("http://127.0.0.1:8733/AboutUs.aspx?L=es"));
 }
 
 void TestFooter::clickOpensTheAboutPage()
