@@ -56,8 +56,7 @@ QDate LocalStore::today() const
 
 int LocalStore::todayAsInteger() const
 {
-    const QDate date = today();
-    return date.year() * 10000 + date.month() * 100 + date.day();
+    return InternalDate::initWithEspecifiedDate(now()).getDateAsInteger();
 }
 
 void LocalStore::execute(const char *sql, const std::function<void(Statement &)> &bind, Failure failure)
