@@ -12,8 +12,10 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 namespace mvt {
 
@@ -120,11 +122,18 @@ int ServiceServer::bind()
 
 bool ServiceServer::listen()
 {
-    return m_server->listen_after_bind();
+    const bool served = m_stopRequested || m_server->listen_after_bind();
+    m_listenEnded = true;
+    return served;
 }
 
 void ServiceServer::stop()
 {
+    // The HTTP layer's stop only ends a loop that runs already; a stop (a signal) that comes
+    // before the loop has started waits for it, so that it is never lost.
+    m_stopRequested = true;
+    while (!m_server->is_running() && !m_listenEnded)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     m_server->stop();
 }
 

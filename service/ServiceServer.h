@@ -7,6 +7,7 @@
 #include "service/SyncHandler.h"
 #include "service/UpdatePolicy.h"
 
+#include <atomic>
 #include <memory>
 
 namespace httplib {
@@ -32,6 +33,7 @@ public:
     int bind();
     // Serves until stop(); false when the server could not run.
     bool listen();
+    // Ends listen(), whether it is running already or called later; listen() must be called.
     void stop();
 
     // Largest form body read; a larger one gets a failure envelope.
@@ -57,6 +59,8 @@ private:
     SyncHandler m_sync;
     ShareHandler m_share;
     std::unique_ptr<httplib::Server> m_server;
+    std::atomic<bool> m_stopRequested = false;
+    std::atomic<bool> m_listenEnded = false;
 };
 
 } // namespace mvt

@@ -6,6 +6,7 @@
 #include "service/Pages.h"
 #include "service/RequestRefused.h"
 #include "service/ServiceDatabase.h"
+#include "service/ServiceServer.h"
 #include "service/SyncHandler.h"
 #include "service/UpdatePolicy.h"
 #include "sync/CodeGenerator.h"
@@ -17,6 +18,9 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+
+#include <future>
+#include <thread>
 
 using namespace mvt;
 
@@ -40,6 +44,7 @@ private slots:
     void updatePolicyFile();
     void pagesEscape();
     void photoLimits();
+    void stopBeforeListenIsKept();
 };
 
 void TestServiceParts::envelopeBytes_data()
@@ -351,6 +356,27 @@ void TestServiceParts::photoLimits()
     QCOMPARE(read("not*base64"), std::nullopt);
     QCOMPARE(read(QByteArray(MessageReader::maxPhotoBytes + 3, 'a').toBase64()),
              std::optional<QByteArray>("too large"));
+}
+
+void TestServiceParts::stopBeforeListenIsKept()
+{
+    // A stop signal may come between the bind and the start of the serving loop.
+    QTemporaryDir dir;
+    ServiceOptions options;
+    options.database = dir.filePath(QStringLiteral("s.sqlite"));
+    options.port = 0;
+    options.threads = 2;
+    ServiceServer server(options, UpdatePolicy());
+    QVERIFY(server.bind() > 0);
+    std::thread stopper([&server] { server.stop(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::future<bool> served = std::async(std::launch::async, [&server] { return server.listen(); });
+    const bool ended = served.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!ended)
+        server.stop();
+    stopper.join();
+    QVERIFY2(ended, "the server kept serving after an early stop");
+    QVERIFY(served.get());
 }
 
 QTEST_GUILESS_MAIN(TestServiceParts)
