@@ -5,6 +5,7 @@
 #include "store/DatabaseFile.h"
 #include "store/LocalStore.h"
 #include "store/Recipe.h"
+#include "store/RowRead.h"
 #include "store/Statement.h"
 #include "sync/Formatters.h"
 #include "sync/NSDataBase64.h"
@@ -66,10 +67,10 @@ QStringList SyncDataBuilderV2::buildBasicData(const QString &element)
     const QString nodeName = recipes ? QStringLiteral("Recipe") : QStringLiteral("ShopList");
     QStringList nodes;
     Statement rows(m_db.handle(), recipes ? recipeRows : listRows);
-    while (rows.next())
+    while (readRow(rows))
         nodes << basicNode(rows.columnInt(0), rows.columnText(1), rows.columnInt(2), rows.columnInt(3), nodeName);
     Statement tombstones(m_db.handle(), recipes ? recipeTombstones : listTombstones);
-    while (tombstones.next())
+    while (readRow(tombstones))
         nodes << basicNode(tombstones.columnInt(0), tombstones.columnText(1), tombstones.columnInt(2), 2, nodeName);
     return nodes;
 }
@@ -98,14 +99,14 @@ QString SyncDataBuilderV2::buildCompleteRecipeData(const RecipeData &recipe)
     if (status == QLatin1String("D"))
         return opening + QLatin1String("'/>");
 
-    // A statement that cannot be prepared reads as no rows: the record is then left out.
+    // A read that fails leaves the record out rather than sending it with parts missing.
     try {
         auto row = m_db.cached("SELECT RecipeName, Preparation, Comments, EstimatedServing, EstimatedPreparationTime, "
                                "EstimatedCaloriesServing, Language, SharedDate FROM Recipes "
                                "WHERE RecipeId = ? AND DeviceId = ? ORDER BY rowid LIMIT 1");
         row->bind(1, recipe.primaryKey());
         row->bind(2, recipe.deviceId());
-        if (!row->next() || row->columnText(0).isEmpty())
+        if (!readRow(*row) || row->columnText(0).isEmpty())
             return QString();
 
         QString ingredients;
@@ -113,7 +114,7 @@ QString SyncDataBuilderV2::buildCompleteRecipeData(const RecipeData &recipe)
                                           "WHERE RecipeId = ? AND DeviceId = ? ORDER BY rowid");
         ingredientRows->bind(1, recipe.primaryKey());
         ingredientRows->bind(2, recipe.deviceId());
-        while (ingredientRows->next()) {
+        while (readRow(*ingredientRows)) {
             ingredients += QStringLiteral("<Ing><Name>%1</Name>%2</Ing>")
                                .arg(Formatters::formatStringForXmlTagContent(ingredientRows->columnText(0)),
                                     formatField(QStringLiteral("Qty"), ingredientRows->columnText(1)));
@@ -124,7 +125,7 @@ QString SyncDataBuilderV2::buildCompleteRecipeData(const RecipeData &recipe)
                                         "WHERE RecipeId = ? AND DeviceId = ? ORDER BY rowid");
         categoryRows->bind(1, recipe.primaryKey());
         categoryRows->bind(2, recipe.deviceId());
-        while (categoryRows->next())
+        while (readRow(*categoryRows))
             categories += QStringLiteral("<Cat>%1</Cat>")
                               .arg(Formatters::formatStringForXmlTagContent(categoryRows->columnText(0)));
 
@@ -165,7 +166,7 @@ QString SyncDataBuilderV2::buildCompleteShopListData(const ShopListData &list)
                                "WHERE ShoppingListId = ? AND DeviceId = ? ORDER BY rowid LIMIT 1");
         row->bind(1, list.primaryKey());
         row->bind(2, list.deviceId());
-        if (!row->next() || row->columnText(0).isEmpty())
+        if (!readRow(*row) || row->columnText(0).isEmpty())
             return QString();
 
         QString items;
@@ -173,7 +174,7 @@ QString SyncDataBuilderV2::buildCompleteShopListData(const ShopListData &list)
                                     "WHERE ShoppingListId = ? AND DeviceId = ? ORDER BY Ordering, rowid");
         itemRows->bind(1, list.primaryKey());
         itemRows->bind(2, list.deviceId());
-        while (itemRows->next()) {
+        while (readRow(*itemRows)) {
             items += QStringLiteral("<Item Completed='%1'><Name>%2</Name>%3</Item>")
                          .arg(itemRows->columnInt(2) == 1 ? QLatin1String("true") : QLatin1String("false"),
                               Formatters::formatStringForXmlTagContent(itemRows->columnText(0)),
@@ -219,12 +220,12 @@ QString SyncDataBuilderV2::buildShopListHistoryData()
     QString items;
     Statement history(m_db.handle(), "SELECT ItemName, FirstPurchaseDate, LastPurchaseDate, CreationDate, "
                                      "PurchasesSinceSync FROM ShoppingListItemHistory ORDER BY rowid");
-    while (history.next()) {
+    while (readRow(history)) {
         items += formatHistoryItem(history.columnText(0), history.columnText(1), history.columnText(2), QString(),
                                    history.columnText(3), history.columnInt(4));
     }
     Statement deleted(m_db.handle(), "SELECT ItemName, DeletedDate FROM DeletedHistoryItems ORDER BY rowid");
-    while (deleted.next())
+    while (readRow(deleted))
         items += formatHistoryItem(deleted.columnText(0), QString(), QString(), deleted.columnText(1), QString(), 0);
     return wrapped(QStringLiteral("ShopListItemHistory"), items);
 }

@@ -23,7 +23,8 @@ public:
     SyncDataBuilderV2(Database &db, LanguageProvider language);
 
     // One basic node per row of Recipes (element "Recipe") or ShoppingLists ("ShoppingList"), then
-    // one "D" node per tombstone. A statement that cannot be prepared raises DatabaseError.
+    // one "D" node per tombstone. A statement that cannot be prepared or read to its end raises
+    // DatabaseError, so a failing file never gives a message with records missing.
     QStringList buildBasicData(const QString &element);
     QStringList buildBasicRecipeData(const Recipe &recipe);
 
@@ -32,7 +33,7 @@ public:
     static QString node(int id, const QString &devId, int syncVer, const QString &status, const QString &nodeName);
 
     // The complete node of a record queued with status "M" or "D"; the empty text when an "M"
-    // record's row is missing or has no name, so the record is left out.
+    // record's row is missing or has no name, or one of its reads fails, so the record is left out.
     QString buildCompleteRecipeData(const RecipeData &recipe);
     QString buildCompleteShopListData(const ShopListData &list);
 

@@ -75,6 +75,7 @@ private slots:
     void emptyHistory();
     void sameStateSameBytes();
     void missingTable();
+    void readFailingMidway();
 
 private:
     void execute(const char *sql);
@@ -230,6 +231,27 @@ void TestSyncDataBuilder::missingTable()
                  qPrintable(error.text()));
     }
     QCOMPARE(m_builder->buildCompleteRecipeData(RecipeData(5, "a1b2c3d4e5f6", 3, QStringLiteral("M"))), QString());
+}
+
+void TestSyncDataBuilder::readFailingMidway()
+{
+    // Each table becomes a view whose second row cannot be read (an integer overflow at the step),
+    // after the first row has come back.
+    execute("ALTER TABLE Recipes RENAME TO StoredRecipes;"
+            "CREATE VIEW Recipes AS SELECT RecipeId, DeviceId, SyncVersion, CASE WHEN RecipeId = 6 "
+            "THEN abs(-9223372036854775808) ELSE ModifiedSinceSync END AS ModifiedSinceSync FROM StoredRecipes;"
+            "ALTER TABLE ShoppingListItems RENAME TO StoredItems;"
+            "CREATE VIEW ShoppingListItems AS SELECT ShoppingListId, DeviceId, ItemName, Quantity, Ordering, "
+            "CASE WHEN ItemName = 'Milk' THEN abs(-9223372036854775808) ELSE Completed END AS Completed "
+            "FROM StoredItems;"
+            "ALTER TABLE ShoppingListItemHistory RENAME TO StoredHistory;"
+            "CREATE VIEW ShoppingListItemHistory AS SELECT ItemName, FirstPurchaseDate, LastPurchaseDate, "
+            "CreationDate, CASE WHEN ItemName = 'Milk' THEN PurchasesSinceSync "
+            "ELSE abs(-9223372036854775808) END AS PurchasesSinceSync FROM StoredHistory;");
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_builder->buildBasicData(QStringLiteral("Recipe")));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_builder->buildShopListHistoryData());
+    // A list whose items cannot all be read is not sent with the rest of them.
+    QCOMPARE(m_builder->buildCompleteShopListData(ShopListData(20, "a1b2c3d4e5f6", 2, QStringLiteral("M"))), QString());
 }
 
 QTEST_GUILESS_MAIN(TestSyncDataBuilder)
