@@ -62,6 +62,8 @@ void TestMacAddress::machineIdGivesKeyedIdentifier()
     const QString id = MacAddress(dir.filePath("machine-id"), net, dir.filePath("data")).getMacAddress();
     QVERIFY2(isIdentifier(id), qPrintable(id));
     QVERIFY2(!QString::fromLatin1(machineId).contains(id), "the raw machine id must not show through");
+    // Pinned: records made on this computer carry it, so another key or digest would orphan them.
+    QCOMPARE(id, QStringLiteral("bd8da216bbb3"));
     QCOMPARE(MacAddress(dir.filePath("machine-id"), net, dir.filePath("data")).getMacAddress(), id);
     const QString other = MacAddress(dir.filePath("other-id"), net, dir.filePath("data")).getMacAddress();
     QVERIFY(isIdentifier(other));
