@@ -66,7 +66,16 @@ void TestInternalDate::customDayBeginsAtLocalMidnight()
 void TestInternalDate::missingMidnightBeginsAtFirstExistingMoment()
 {
     // Santiago de Chile moved its clocks from 00:00 to 01:00 on 8 September 2024: that midnight never happened.
+    // The zone goes back as it was, unset when it was unset, even when a comparison fails.
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
     const QByteArray previous = qgetenv("TZ");
+    const auto restoreZone = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
     qputenv("TZ", "America/Santiago");
     tzset();
     const QDateTime begin = InternalDate::initWithCustomDate(20240908).getDate();
@@ -74,8 +83,6 @@ void TestInternalDate::missingMidnightBeginsAtFirstExistingMoment()
     QCOMPARE(begin.date(), QDate(2024, 9, 8));
     QCOMPARE(begin.time(), QTime(1, 0));
     QCOMPARE(InternalDate::initWithEspecifiedDate(begin).getDateAsInteger(), 20240908);
-    qputenv("TZ", previous);
-    tzset();
 }
 
 void TestInternalDate::todayMatchesClock()
