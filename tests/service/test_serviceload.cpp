@@ -2,6 +2,7 @@
 #include "ServiceProcess.h"
 #include "SyncCalls.h"
 
+#include "store/Statement.h"
 #include "sync/Formatters.h"
 
 #include <QTemporaryDir>
@@ -148,30 +149,20 @@ public:
     // The stored version of a live recipe, or -1.
     int liveVersion(const Acknowledged &change) const
     {
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(m_db,
-                           "SELECT r.version FROM recipes r JOIN accounts a ON a.id = r.account "
-                           "WHERE a.name = ? AND r.rid = ? AND r.device = ? AND r.deleted = 0",
-                           -1, &statement, nullptr);
-        const QByteArray account = change.account.toUtf8();
-        const QByteArray device = change.key.section(QLatin1Char(','), 1).toUtf8();
-        sqlite3_bind_text(statement, 1, account.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(statement, 2, change.key.section(QLatin1Char(','), 0, 0).toInt());
-        sqlite3_bind_text(statement, 3, device.constData(), -1, SQLITE_TRANSIENT);
-        const int version = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
-        sqlite3_finalize(statement);
-        return version;
+        Statement select(m_db, "SELECT r.version FROM recipes r JOIN accounts a ON a.id = r.account "
+                               "WHERE a.name = ? AND r.rid = ? AND r.device = ? AND r.deleted = 0");
+        select.bind(1, change.account);
+        select.bind(2, change.key.section(QLatin1Char(','), 0, 0).toInt());
+        select.bind(3, change.key.section(QLatin1Char(','), 1));
+        return select.next() ? select.columnInt(0) : -1;
     }
 
     QString text(const char *sql) const
     {
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr);
+        Statement select(m_db, sql);
         QString result;
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            result +=
-                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))) + QLatin1Char(';');
-        sqlite3_finalize(statement);
+        while (select.next())
+            result += select.columnText(0) + QLatin1Char(';');
         return result;
     }
 

@@ -9,6 +9,7 @@
 #include "service/ServiceServer.h"
 #include "service/SyncHandler.h"
 #include "service/UpdatePolicy.h"
+#include "store/Statement.h"
 #include "sync/CodeGenerator.h"
 #include "sync/ResponseParser.h"
 #include "sync/cEncoder.h"
@@ -16,8 +17,6 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <sqlite3.h>
 
 #include <future>
 #include <thread>
@@ -205,12 +204,9 @@ void TestServiceParts::accountRules()
     QCOMPARE(accounts.verify(name, password).outcome, Accounts::Outcome::Accepted);
     QCOMPARE(accounts.verify(name, password + QLatin1Char('x')).outcome, Accounts::Outcome::Refused);
     // The password is nowhere in the file.
-    sqlite3 *handle = db.handle();
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(handle, "SELECT password_hash FROM accounts", -1, &statement, nullptr);
-    QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
-    const QString stored = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
+    Statement select(db.handle(), "SELECT password_hash FROM accounts");
+    QVERIFY(select.next());
+    const QString stored = select.columnText(0);
     QVERIFY(stored.startsWith(QLatin1String("scrypt$")));
     QVERIFY(!stored.contains(password));
     // Nor can anyone but its owner read the hashes.
