@@ -15,7 +15,8 @@
 namespace mvt {
 
 namespace {
-struct Ingredient
+// The two columns a transfer reads of a recipe line; a name of its own, apart from the Ingredient record.
+struct SentIngredient
 {
     QString quantity;
     QString name;
@@ -40,7 +41,7 @@ Ingredients2ShoppingList::Ingredients2ShoppingList(Database &db, int today) : m_
 void Ingredients2ShoppingList::sendList(const ShoppingList &list, const Recipe &recipe)
 {
     m_db.inTransaction([&] {
-        QList<Ingredient> ingredients;
+        QList<SentIngredient> ingredients;
         {
             Statement query(m_db.handle(), "SELECT Quantity, IngredientName FROM RecipeIngredients "
                                            "WHERE RecipeId = ? AND DeviceId = ? ORDER BY rowid");
@@ -63,7 +64,7 @@ void Ingredients2ShoppingList::sendList(const ShoppingList &list, const Recipe &
                           "INSERT INTO ShoppingListItemHistory (ItemName, FirstPurchaseDate, LastPurchaseDate, "
                           "TotalPurchases, PurchasesSinceSync, CreationDate) SELECT ?1, 0, 0, 0, 0, ?2 "
                           "WHERE NOT EXISTS (SELECT 1 FROM ShoppingListItemHistory WHERE ItemName = ?1)");
-        for (const Ingredient &ingredient : ingredients) {
+        for (const SentIngredient &ingredient : ingredients) {
             std::optional<Match> match;
             lookup.bind(1, list.primaryKey());
             lookup.bind(2, list.devId());
