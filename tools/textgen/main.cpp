@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -23,7 +24,7 @@ struct Language
 };
 
 const Language languages[] = {{"EN", "English"}, {"ES", "Spanish"}, {"PT", "Portuguese"}};
-constexpr int languageCount = 3;
+constexpr int languageCount = int(std::size(languages));
 const QString placeholder = QStringLiteral("%@");
 
 struct Entry
