@@ -96,35 +96,35 @@ WSResponse WSClient::callMorvanteloUpdaterService(int service, const QString &me
 WSResponse WSClient::callWebServiceMethod(const QString &serviceUrl, const QString &operation,
                                           const FormFields &parameters)
 {
-    m_webServiceResponse.reset();
     m_finalResponse.reset();
     const QString reply = WebServices::callWebService(serviceUrl, operation, parameters, m_idleTimeout);
     // Nothing may follow the envelope, not even a line break.
-    if (!reply.isEmpty() && reply.endsWith(QLatin1String("</string>")))
+    if (reply.endsWith(QLatin1String("</string>")))
         parseResponse(reply.toUtf8());
     return WSResponse(m_finalResponse);
 }
 
 void WSClient::parseResponse(const QByteArray &reply, QString *parseError)
 {
+    std::optional<QString> collected;
     QXmlStreamReader reader(reply);
     reader.setNamespaceProcessing(false);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             if (reader.qualifiedName().toString().toLower() == QLatin1String("string"))
-                m_webServiceResponse = QString();
+                collected = QString();
             break;
         case QXmlStreamReader::Characters:
-            if (m_webServiceResponse)
-                m_webServiceResponse->append(reader.text());
+            if (collected)
+                collected->append(reader.text());
             break;
         case QXmlStreamReader::EndElement:
             // Text only counts when it stands directly in the element: a child element's end has
             // already dropped what was collected.
             if (reader.qualifiedName().toString().toLower() == QLatin1String("string"))
-                m_finalResponse = m_webServiceResponse;
-            m_webServiceResponse.reset();
+                m_finalResponse = collected;
+            collected.reset();
             break;
         default:
             break;

@@ -51,7 +51,6 @@ private:
     QString m_appId;
     QString m_appVersion;
     std::chrono::milliseconds m_idleTimeout = WebServices::defaultIdleTimeout;
-    std::optional<QString> m_webServiceResponse;
     std::optional<QString> m_finalResponse;
 };
 
