@@ -1,19 +1,8 @@
 #include "service/Envelope.h"
 
+#include "sync/Formatters.h"
+
 namespace mvt {
-
-namespace {
-
-QString escaped(const QString &text)
-{
-    QString result = text;
-    result.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    result.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    result.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    return result;
-}
-
-} // namespace
 
 QByteArray Envelope::make(bool success, const QString &message, const QString &payload)
 {
@@ -22,8 +11,8 @@ QByteArray Envelope::make(bool success, const QString &message, const QString &p
     safeMessage.replace(QLatin1Char('|'), QLatin1Char('/'));
     const QString inner = (success ? QLatin1String("true") : QLatin1String("false")) + QLatin1String("||") +
                           safeMessage + QLatin1Char('|') + payload;
-    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><string>") + escaped(inner).toUtf8() +
-           QByteArrayLiteral("</string>");
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><string>") +
+           Formatters::formatStringForXmlTagContent(inner).toUtf8() + QByteArrayLiteral("</string>");
 }
 
 QByteArray Envelope::success(const QString &payload, const QString &message)
