@@ -12,7 +12,6 @@
 
 using namespace mvt;
 
-// Records the switches the main menu asks for.
 // The main window's content on the black background the main menu screen is shown on.
 class ScreenHost : public QWidget
 {
@@ -180,10 +179,7 @@ void TestMasterView::screenshot()
     const QList<HoverBorderButton *> menuButtons = buttons(*host.view);
     for (int k = 0; k < 4; ++k) {
         const QPixmap picture = ImageLibrary::pixmap(images[k]);
-        if (picture.isNull()) {
-            qWarning("%s is not in the image resources yet", qPrintable(images[k]));
-            continue;
-        }
+        QVERIFY2(!picture.isNull(), qPrintable(images[k] + QStringLiteral(" is not in the image resources")));
         const QImage expected = pictureOnBlack(picture);
         const QPoint origin = menuButtons[k]->geometry().topLeft();
         for (const QPoint &p : {QPoint(1, 1), QPoint(2, 40), QPoint(41, 40), QPoint(20, 60), QPoint(80, 79)})
