@@ -137,15 +137,26 @@ void Database::inTransaction(const std::function<void()> &body)
     }
     execute("BEGIN IMMEDIATE");
     ++m_transactionDepth;
+    const auto rollBack = [this] {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    };
     try {
         body();
     } catch (...) {
         --m_transactionDepth;
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        rollBack();
         throw;
     }
     --m_transactionDepth;
-    execute("COMMIT");
+    // A refused commit (a deferred constraint, a busy file) leaves the transaction open, and every
+    // later write would join it and be lost at close: it is rolled back and reported instead.
+    try {
+        execute("COMMIT");
+    } catch (...) {
+        rollBack();
+        throw;
+    }
 }
 
 } // namespace mvt

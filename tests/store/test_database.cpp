@@ -17,6 +17,7 @@ private slots:
     void idCounterWithoutRowContinuesAfterLargestId();
     void openFailureCarriesText();
     void failedTransactionLeavesDatabaseAsItWas();
+    void refusedCommitRollsBack();
 };
 
 void TestDatabase::legacyUpgradeRunsOnce()
@@ -107,6 +108,38 @@ void TestDatabase::failedTransactionLeavesDatabaseAsItWas()
         Statement broken(db->handle(), "INSERT INTO NoSuchTable VALUES (1)");
     }));
     QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM Filters"), 0);
+}
+
+// A deferred foreign key is checked only at the commit, which SQLite then refuses and keeps open.
+void TestDatabase::refusedCommitRollsBack()
+{
+    QTemporaryDir dir;
+    auto db = test::seededDatabase(dir);
+    QVERIFY(db);
+    QCOMPARE(sqlite3_exec(db->handle(),
+                          "PRAGMA foreign_keys = ON; CREATE TABLE Parent (Id INTEGER PRIMARY KEY);"
+                          "CREATE TABLE Child (ParentId INTEGER REFERENCES Parent (Id) DEFERRABLE INITIALLY DEFERRED)",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    try {
+        db->inTransaction([&] {
+            Statement orphan(db->handle(), "INSERT INTO Child (ParentId) VALUES (7)");
+            QVERIFY(orphan.run());
+        });
+        QFAIL("the refused commit was reported as success");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.text(), QStringLiteral("Error: failed to unload with message 'FOREIGN KEY constraint failed'."));
+    }
+    QVERIFY2(sqlite3_get_autocommit(db->handle()), "the refused transaction is still open");
+    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM Child"), 0);
+
+    db->inTransaction([&] {
+        Statement insert(db->handle(), "INSERT INTO Filters (CategoryName) VALUES ('kept')");
+        QVERIFY(insert.run());
+    });
+    db.reset();
+    Database reopened(dir.filePath(QStringLiteral("test.sql")));
+    QCOMPARE(test::queryInt(reopened, "SELECT COUNT(*) FROM Filters"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
