@@ -9,7 +9,6 @@
 
 using namespace mvt;
 
-// Records the switches the header asks for.
 class TestHeader : public QObject
 {
     Q_OBJECT
