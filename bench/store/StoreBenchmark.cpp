@@ -5,6 +5,7 @@
 
 #include "store/Database.h"
 #include "store/DatabaseError.h"
+#include "store/DatabaseFile.h"
 #include "store/LocalStore.h"
 #include "store/Statement.h"
 
@@ -29,34 +30,12 @@ const QString device = QStringLiteral("A1B2C3D4E5F6");
 // Keeps the floors' results alive, so the compiler cannot drop their work.
 qsizetype sink = 0;
 
-void execute(Database &db, const char *sql)
+// A failed insert would leave a smaller cookbook that times faster, so it stops the run instead.
+void run(Statement &statement)
 {
-    Statement statement(db.handle(), sql);
     if (!statement.run())
-        throw DatabaseError::unload(statement.errorMessage());
-}
-
-void createSchema(Database &db)
-{
-    const char *const tables[] = {
-        "CREATE TABLE Recipes (RecipeId INTEGER, DeviceId TEXT, RecipeName TEXT, Comments TEXT, Preparation TEXT, "
-        "Language TEXT, EstimatedServing INTEGER, EstimatedPreparationTime INTEGER, EstimatedCaloriesServing INTEGER, "
-        "SharedDate INTEGER, SyncVersion INTEGER, ModifiedSinceSync INTEGER)",
-        "CREATE INDEX RecipesKey ON Recipes (RecipeId, DeviceId)",
-        "CREATE TABLE RecipeIngredients (IngredientId INTEGER, RecipeId INTEGER, DeviceId TEXT, IngredientName TEXT, "
-        "Quantity TEXT)",
-        "CREATE INDEX RecipeIngredientsOwner ON RecipeIngredients (RecipeId, DeviceId)",
-        "CREATE TABLE RecipeCategories (CategoryId INTEGER, RecipeId INTEGER, DeviceId TEXT, CategoryName TEXT)",
-        "CREATE INDEX RecipeCategoriesOwner ON RecipeCategories (RecipeId, DeviceId)",
-        "CREATE INDEX RecipeCategoriesName ON RecipeCategories (CategoryName)",
-        "CREATE TABLE ShoppingListItemHistory (ItemName TEXT, FirstPurchaseDate INTEGER, LastPurchaseDate INTEGER, "
-        "TotalPurchases INTEGER, PurchasesSinceSync INTEGER, CreationDate INTEGER)",
-        "CREATE INDEX ShoppingListItemHistoryName ON ShoppingListItemHistory (ItemName)",
-        "CREATE TABLE TableIds (LastId INTEGER)",
-        "INSERT INTO TableIds (LastId) VALUES (0)",
-    };
-    for (const char *sql : tables)
-        execute(db, sql);
+        throw DatabaseError::insert(statement.errorMessage());
+    statement.reset();
 }
 
 // Names in mixed case, so the case-insensitive sort has work to do.
@@ -84,23 +63,20 @@ void fill(Database &db)
             recipe.bind(1, recipeId);
             recipe.bind(2, device);
             recipe.bind(3, recipeName(i));
-            recipe.run();
-            recipe.reset();
+            run(recipe);
             for (int k = 0; k < ingredientsPerRecipe; ++k) {
                 ingredient.bind(1, id++);
                 ingredient.bind(2, recipeId);
                 ingredient.bind(3, device);
                 ingredient.bind(4, QStringLiteral("Ingredient %1").arg((i + k) % 500));
-                ingredient.run();
-                ingredient.reset();
+                run(ingredient);
             }
             for (int name : {i % categoryNames, (i / categoryNames + 1 + i) % categoryNames}) {
                 category.bind(1, id++);
                 category.bind(2, recipeId);
                 category.bind(3, device);
                 category.bind(4, QStringLiteral("Category %1").arg(name));
-                category.run();
-                category.reset();
+                run(category);
             }
         }
         Statement history(db.handle(), "INSERT INTO ShoppingListItemHistory (ItemName, FirstPurchaseDate, "
@@ -113,12 +89,11 @@ void fill(Database &db)
             history.bind(2, first.year() * 10000 + first.month() * 100 + first.day());
             history.bind(3, last.year() * 10000 + last.month() * 100 + last.day());
             history.bind(4, 1 + i % 9);
-            history.run();
-            history.reset();
+            run(history);
         }
         Statement counter(db.handle(), "UPDATE TableIds SET LastId = ?");
         counter.bind(1, id);
-        counter.run();
+        run(counter);
     });
 }
 
@@ -170,11 +145,14 @@ void report(const char *name, double time, double floor = -1)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The cookbook starts as every user's does: the seed database copied into a data folder of its own.
     QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
     try {
-        Database db(dir.filePath(QStringLiteral("bench.sql")));
+        DatabaseFile::createEditableCopyOfDatabaseIfNeeded();
+        Database db(DatabaseFile::databasePath());
+        db.upgradeSchema();
         db.setDeviceIdentifier(device);
-        createSchema(db);
         fill(db);
         LocalStore store(db, [] { return QDateTime(QDate(2024, 1, 15), QTime(12, 0)); });
         const QStringList twoNames{QStringLiteral("Category 3"), QStringLiteral("Category 7")};
