@@ -30,9 +30,19 @@ Category::Category(int primaryKey, Database &db) : m_db(db), m_primaryKey(primar
     m_dirty = false;
 }
 
+Category::Category(int primaryKey, const std::optional<QString> &name, Database &db)
+    : m_db(db), m_primaryKey(primaryKey), m_categoryName(name)
+{}
+
 std::shared_ptr<Category> Category::initializeWithPrimaryKey(int primaryKey, Database &db)
 {
     return std::shared_ptr<Category>(new Category(primaryKey, db));
+}
+
+std::shared_ptr<Category> Category::initializeWithPrimaryKey(int primaryKey, const std::optional<QString> &name,
+                                                             Database &db)
+{
+    return std::shared_ptr<Category>(new Category(primaryKey, name, db));
 }
 
 bool Category::nameExistInDatabase(const QString &name, Database &db, const Recipe &recipe)

@@ -18,6 +18,9 @@ public:
     Category(int primaryKey, const Recipe &recipe, Database &db);
     // A record for the list of distinct names: it knows its name only and is never saved or deleted.
     static std::shared_ptr<Category> initializeWithPrimaryKey(int primaryKey, Database &db);
+    // The same record from the name a list query has already read, so a list of names reads no row again.
+    static std::shared_ptr<Category> initializeWithPrimaryKey(int primaryKey, const std::optional<QString> &name,
+                                                              Database &db);
 
     // Among that one recipe's categories only.
     static bool nameExistInDatabase(const QString &name, Database &db, const Recipe &recipe);
@@ -39,6 +42,7 @@ public:
 
 private:
     Category(int primaryKey, Database &db);
+    Category(int primaryKey, const std::optional<QString> &name, Database &db);
 
     Database &m_db;
     int m_primaryKey;

@@ -114,9 +114,7 @@ void LocalStore::inspectCategories()
             found->second = id;
     }
     const auto append = [&](int id, const std::optional<QString> &name) {
-        auto category = Category::initializeWithPrimaryKey(id, m_db);
-        category->setCategoryName(name);
-        m_categories->append(std::move(category));
+        m_categories->append(Category::initializeWithPrimaryKey(id, name, m_db));
     };
     if (unnamed)
         append(*unnamed, std::nullopt);
