@@ -3,7 +3,6 @@
 #include "sync/CodeGenerator.h"
 #include "sync/MorvanteloWebServices.h"
 
-#include <QStringList>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QtGlobal>
@@ -11,26 +10,6 @@
 #include <exception>
 
 namespace mvt {
-
-namespace {
-
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("::1"))
-        return true;
-    const QStringList parts = host.split(QLatin1Char('.'));
-    if (parts.size() != 4 || parts.first() != QLatin1String("127"))
-        return false;
-    for (const QString &part : parts) {
-        bool ok = false;
-        const int value = part.toInt(&ok);
-        if (!ok || value < 0 || value > 255)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 WSClient::WSClient(OptionsProvider options, const QString &appId, const QString &appVersion)
     : m_options(std::move(options)), m_appId(appId), m_appVersion(appVersion)
@@ -42,7 +21,8 @@ bool WSClient::mayCarryKey(const QString &serviceUrl)
     if (!url.isValid())
         return false;
     const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
+    return scheme == QLatin1String("https") ||
+           (scheme == QLatin1String("http") && WebServices::isLoopbackHost(url.host()));
 }
 
 QString WSClient::getKey(const QString &account, const QString &password)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QStringDecoder>
+#include <QStringList>
 #include <QThread>
 #include <QUrl>
 #include <QtGlobal>
@@ -105,6 +106,22 @@ bool WebServices::isCallCancelled()
     return current->isInterruptionRequested();
 }
 
+bool WebServices::isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("::1"))
+        return true;
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4 || parts.first() != QLatin1String("127"))
+        return false;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (!ok || value < 0 || value > 255)
+            return false;
+    }
+    return true;
+}
+
 QString WebServices::callWebService(const QString &serviceUrl, const QString &method, const FormFields &params,
                                     std::chrono::milliseconds idleTimeout)
 {
@@ -153,6 +170,9 @@ QString WebServices::callWebService(const QString &serviceUrl, const QString &me
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(idleTimeout.count()));
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // A proxy elsewhere cannot reach this computer's service, and must not see the key sent to it in the clear.
+    if (isLoopbackHost(QUrl(url).host()))
+        curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
     // Certificates and host names are checked (libcurl's defaults, set here so no one turns them off).
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -23,12 +23,16 @@ public:
     // Posts the fields to serviceUrl + "/" + method and answers the reply text; the empty text on any
     // failure: cancellation of the calling thread (before each field and on every turn of the transfer;
     // never on the main thread), the idle time-out, a failed transfer, or a reply that is not valid
-    // UTF-8. The reply's HTTP status is not looked at: the envelope tells the outcome.
+    // UTF-8. The reply's HTTP status is not looked at: the envelope tells the outcome. A call to this
+    // computer never goes through a proxy of the environment.
     static QString callWebService(const QString &serviceUrl, const QString &method, const FormFields &params,
                                   std::chrono::milliseconds idleTimeout = defaultIdleTimeout);
 
     // Whether the calling thread has been asked to stop; the main thread never is.
     static bool isCallCancelled();
+
+    // "localhost", "::1" or an IPv4 address 127.x.y.z: a host on this computer.
+    static bool isLoopbackHost(const QString &host);
 };
 
 } // namespace mvt

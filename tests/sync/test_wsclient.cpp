@@ -182,6 +182,7 @@ private slots:
     void plainHttpKeyOnlyToThisComputer_data();
     void plainHttpKeyOnlyToThisComputer();
     void keyRefusedOverPlainHttpElsewhere();
+    void callsToThisComputerBypassTheProxy();
     void idleTimeout();
     void slowButSteadyReplyArrives();
     void cancelledBeforeSendsNothing();
@@ -362,6 +363,21 @@ void TestWSClient::keyRefusedOverPlainHttpElsewhere()
     QVERIFY(!response.success());
     QCOMPARE(response.message(), unreadableText());
     QCOMPARE(m_server->connections, 0);
+}
+
+void TestWSClient::callsToThisComputerBypassTheProxy()
+{
+    // A proxy of the environment would be handed the request, key and all, in the clear.
+    ScriptedServer proxy;
+    proxy.answer(envelope("true||through the proxy|p"));
+    qputenv("http_proxy", proxy.root().toUtf8());
+    m_server->answer(envelope("true||direct|p"));
+    const WSResponse response = onWorker(
+        [&] { return client().callMorvanteloWebService(MorvanteloWebServices::syncService, QStringLiteral("x")); });
+    qunsetenv("http_proxy");
+    QCOMPARE(response.message(), QStringLiteral("direct"));
+    QCOMPARE(m_server->requests.size(), 1);
+    QCOMPARE(proxy.connections, 0);
 }
 
 void TestWSClient::idleTimeout()
