@@ -157,13 +157,8 @@ void ServiceServer::routes()
     });
     m_server->Post("/Register", [this](const Request &q, Response &r) { registerAccount(q, r); });
 
-    // A body over the limit is refused by the HTTP layer before any handler runs; the web methods
-    // still answer with an envelope, so the program shows a message.
-    m_server->set_error_handler([](const Request &q, Response &r) {
-        if (r.status == 413 && q.method == "POST" && q.path.rfind("/services/", 0) == 0) {
-            sendEnvelope(r, Envelope::failure(ServiceTexts::text(Text::TooLarge, QString())));
-            return;
-        }
+    // The web methods answer a body over the limit themselves (see answer()), with an envelope.
+    m_server->set_error_handler([](const Request &, Response &r) {
         if (r.body.empty())
             sendPage(r, r.status, Pages::notFound(QString()));
     });
