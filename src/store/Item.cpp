@@ -53,7 +53,6 @@ Item::Item(int primaryKey, const ShoppingList &list, Database &db)
         setItemName(QStringLiteral("No item name"));
         setQuantity(QStringLiteral("No quantity"));
     }
-    m_quantityHeld = true;
     m_dirty = false;
 }
 
