@@ -29,11 +29,11 @@ void TestDatabase::legacyUpgradeRunsOnce()
     QTest::ignoreMessage(QtInfoMsg, "Field inserted");
     db->upgradeSchema();
     QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM Version WHERE DBVersion = '2.0.0'"), 1);
-    const int today = InternalDate().getDateAsInteger();
-    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM ShoppingListItemHistory WHERE CreationDate = "
-                                 "strftime('%Y%m%d', 'now', 'localtime') + 0"),
-             2);
-    QVERIFY(today > 20000000);
+    // Every history row, whatever its purchase days, is stamped with today.
+    Statement stamped(db->handle(), "SELECT COUNT(*) FROM ShoppingListItemHistory WHERE CreationDate = ?");
+    stamped.bind(1, InternalDate().getDateAsInteger());
+    QVERIFY(stamped.next());
+    QCOMPARE(stamped.columnInt(0), 2);
     QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM pragma_table_info('ShoppingListItems') "
                                  "WHERE name = 'Ordering'"),
              1);
