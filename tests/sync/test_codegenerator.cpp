@@ -105,7 +105,10 @@ void TestCodeGenerator::twoBytesForAnAccent()
 
 void TestCodeGenerator::credentialAndLinkKeys()
 {
-    auto text = [](const QString &key) { return QString::fromStdString(decodeKey(key.toStdString())->text); };
+    auto text = [](const QString &key) {
+        const auto decoded = decodeKey(key.toStdString());
+        return decoded ? QString::fromStdString(decoded->text) : QStringLiteral("(key refused)");
+    };
     QCOMPARE(text(CodeGenerator::GenerateKey(QStringLiteral("ann"), QStringLiteral("pw,1"))),
              QStringLiteral("ann,pw,1"));
     QCOMPARE(
@@ -125,7 +128,8 @@ void TestCodeGenerator::timeStampAfter2038()
     }
     const uint32_t now = static_cast<uint32_t>(QDateTime::currentSecsSinceEpoch());
     const auto decoded = decodeKey(CodeGenerator::GenerateKey(QStringLiteral("x")).toStdString());
-    QVERIFY(decoded->seconds >= now && decoded->seconds <= now + 2);
+    QVERIFY(decoded.has_value());
+    QVERIFY2(decoded->seconds >= now && decoded->seconds <= now + 2, qPrintable(QString::number(decoded->seconds)));
 }
 
 void TestCodeGenerator::differentSecondsDiffer()

@@ -256,6 +256,7 @@ void TestWSClient::syncRequest()
     QVERIFY(share.startsWith("POST /services/shareservice.asmx/ShareRecipe HTTP/1.1\r\n"));
     QVERIFY(bodyOf(share).startsWith("recipeData=r&key="));
     const auto shareKey = decodeKey(bodyOf(share).split('&')[1].mid(4).toStdString());
+    QVERIFY(shareKey.has_value());
     QCOMPARE(QString::fromStdString(shareKey->text), QStringLiteral("bob,pä ss&1"));
 }
 
