@@ -1,15 +1,14 @@
+#include "DatabaseReader.h"
 #include "Messages.h"
 #include "ServiceProcess.h"
 #include "SyncCalls.h"
 
-#include "store/Statement.h"
 #include "sync/Formatters.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <httplib.h>
-#include <sqlite3.h>
 
 #include <atomic>
 #include <map>
@@ -135,41 +134,6 @@ LoadResult runLoad(int clients, int syncs, const QString &sharedAccount, bool st
     return result;
 }
 
-// Reads the service's file directly, beside the running service (WAL lets a reader in).
-class DatabaseReader
-{
-public:
-    explicit DatabaseReader(const QString &path)
-    {
-        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(m_db, 10000);
-    }
-    ~DatabaseReader() { sqlite3_close(m_db); }
-
-    // The stored version of a live recipe, or -1.
-    int liveVersion(const Acknowledged &change) const
-    {
-        Statement select(m_db, "SELECT r.version FROM recipes r JOIN accounts a ON a.id = r.account "
-                               "WHERE a.name = ? AND r.rid = ? AND r.device = ? AND r.deleted = 0");
-        select.bind(1, change.account);
-        select.bind(2, change.key.section(QLatin1Char(','), 0, 0).toInt());
-        select.bind(3, change.key.section(QLatin1Char(','), 1));
-        return select.next() ? select.columnInt(0) : -1;
-    }
-
-    QString text(const char *sql) const
-    {
-        Statement select(m_db, sql);
-        QString result;
-        while (select.next())
-            result += select.columnText(0) + QLatin1Char(';');
-        return result;
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
-
 const char *const duplicateVersions = "SELECT account || ':' || version FROM (SELECT account, version FROM recipes "
                                       "UNION ALL SELECT account, version FROM shoplists) GROUP BY account, version "
                                       "HAVING count(*) > 1";
@@ -218,11 +182,11 @@ void TestServiceLoad::verifyStored(const QString &database, const LoadResult &re
 {
     DatabaseReader reader(database);
     for (const Acknowledged &change : result.acknowledged)
-        QVERIFY2(reader.liveVersion(change) == change.version,
+        QVERIFY2(reader.liveVersion(change.account, change.key) == change.version,
                  qPrintable(QStringLiteral("%1 %2 acknowledged at %3, stored at %4")
                                 .arg(change.account, change.key)
                                 .arg(change.version)
-                                .arg(reader.liveVersion(change))));
+                                .arg(reader.liveVersion(change.account, change.key))));
     QCOMPARE(reader.text(duplicateVersions), QString());
     // Each client saw the versions of each account grow.
     std::map<std::pair<QString, QString>, int> last;

@@ -1,10 +1,10 @@
+#include "DatabaseReader.h"
 #include "Messages.h"
 #include "ServiceProcess.h"
 #include "SyncCalls.h"
 #include "SyncScenario.h"
 
 #include "service/Envelope.h"
-#include "store/Statement.h"
 #include "sync/CodeGenerator.h"
 #include "sync/Formatters.h"
 #include "sync/cEncoder.h"
@@ -14,7 +14,6 @@
 #include <QtTest>
 
 #include <httplib.h>
-#include <sqlite3.h>
 
 #include <memory>
 
@@ -48,7 +47,7 @@ private:
     httplib::Result post(const std::string &path, const std::string &body);
     httplib::Result get(const std::string &path);
     QString addAccount(const QString &name, const QString &password);
-    QStringList sharedNames();
+    QString sharedNames();
 
     QTemporaryDir m_dir;
     std::unique_ptr<ServiceProcess> m_service;
@@ -97,20 +96,11 @@ QString TestServiceWeb::addAccount(const QString &name, const QString &password)
     return result ? QString::number(result->status) : QStringLiteral("no answer");
 }
 
-// The names of the shared recipes the service has stored, read beside it (WAL lets a reader in).
-QStringList TestServiceWeb::sharedNames()
+// The names of the shared recipes the service has stored, in order.
+QString TestServiceWeb::sharedNames()
 {
-    sqlite3 *db = nullptr;
-    const QByteArray path = m_dir.filePath(QStringLiteral("service.sqlite")).toUtf8();
-    QStringList names;
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 10000);
-        Statement select(db, "SELECT name FROM shared_recipes ORDER BY id");
-        while (select.next())
-            names << select.columnText(0);
-    }
-    sqlite3_close(db);
-    return names;
+    return DatabaseReader(m_dir.filePath(QStringLiteral("service.sqlite")))
+        .text("SELECT name FROM shared_recipes ORDER BY id");
 }
 
 void TestServiceWeb::signUpAndWrongPassword()
@@ -272,13 +262,13 @@ void TestServiceWeb::shareRecipe()
     if (!added)
         QCOMPARE(addAccount(QStringLiteral("sharer"), QStringLiteral("secret-share")), QStringLiteral("200"));
     added = true;
-    const QStringList before = sharedNames();
+    const QString before = sharedNames();
     const WSResponse response = SyncCalls(QStringLiteral("sharer"), QStringLiteral("secret-share"), "es")
                                     .call(MorvanteloWebServices::shareService, message);
     QCOMPARE(response.success(), success);
     QCOMPARE(response.message(), text);
     // A shared recipe is stored; a refused one leaves nothing behind.
-    QCOMPARE(sharedNames(), success ? before + QStringList{QStringLiteral("Gazpacho")} : before);
+    QCOMPARE(sharedNames(), success ? before + QStringLiteral("Gazpacho;") : before);
 }
 
 void TestServiceWeb::recipeLinks()
