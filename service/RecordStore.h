@@ -2,8 +2,6 @@
 
 #include "service/RecordNode.h"
 
-#include <QList>
-
 namespace mvt {
 
 class ServiceDatabase;

@@ -5,8 +5,6 @@
 #include "service/UpdatePolicy.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTextStream>
 
 #include <csignal>
 #include <cstdio>
