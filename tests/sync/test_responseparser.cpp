@@ -61,6 +61,7 @@ private slots:
     void replies();
     void remainAndSession_data();
     void remainAndSession();
+    void categoriesKeepTheirCount();
     void sessionIdKeptAcrossReplies();
     void resetKeepsRecordsAndSession();
     void recordKeys_data();
@@ -178,6 +179,17 @@ void TestResponseParser::remainAndSession()
     QTEST(parser.sessionId(), "session");
     QTEST(parser.remainRecipes(), "remainRecipes");
     QTEST(parser.remainShoppingLists(), "remainLists");
+}
+
+void TestResponseParser::categoriesKeepTheirCount()
+{
+    // The joined text of the table cannot tell one empty category from none.
+    ResponseParser parser;
+    parser.parseResponse("<Recipes><Recipe Id='1,a' Version='1' Status='MS'><Cat/><Cat>x<i/></Cat></Recipe>"
+                         "<Recipe Id='2,a' Version='1' Status='MS'/></Recipes>");
+    QCOMPARE(parser.recipes().size(), 2);
+    QCOMPARE(parser.recipes()[0].categories(), QStringList({QString(), QString()}));
+    QVERIFY(parser.recipes()[1].categories().isEmpty());
 }
 
 void TestResponseParser::sessionIdKeptAcrossReplies()
