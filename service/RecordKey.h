@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/DeviceId.h"
+
 #include <QRegularExpression>
 #include <QString>
 
@@ -19,11 +21,7 @@ struct RecordKey
 
     QString text() const { return QString::number(id) + QLatin1Char(',') + device; }
 
-    static bool isValidDevice(const QString &device)
-    {
-        static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{1,64}$"));
-        return pattern.match(device).hasMatch();
-    }
+    static bool isValidDevice(const QString &device) { return isValidDeviceId(device); }
 
     // A decimal id that fits an int.
     static std::optional<int> parseId(const QString &text)

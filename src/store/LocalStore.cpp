@@ -3,6 +3,7 @@
 #include "store/Category.h"
 #include "store/Database.h"
 #include "store/DatabaseFile.h"
+#include "store/DeviceId.h"
 #include "store/Ingredient.h"
 #include "store/InternalDate.h"
 #include "store/Item.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace mvt {
 
@@ -69,8 +69,7 @@ void LocalStore::execute(const char *sql, const std::function<void(Statement &)>
 
 std::optional<QString> LocalStore::photoFileName(int recipeId, const QString &deviceId)
 {
-    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9]{1,64}$"));
-    if (!valid.match(deviceId).hasMatch()) {
+    if (!isValidDeviceId(deviceId)) {
         qWarning("No photo file for recipe %d: its device identifier is not 1 to 64 letters and digits", recipeId);
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "sync/ResponseParser.h"
 
+#include "store/DeviceId.h"
+
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QtGlobal>
@@ -39,12 +41,12 @@ int leadingInt(const std::optional<QString> &text)
 
 bool ResponseParser::isRecordKey(const QString &id)
 {
-    static const QRegularExpression key(QStringLiteral("^([0-9]{1,10}),[A-Za-z0-9]{1,64}$"));
-    const QRegularExpressionMatch match = key.match(id);
-    if (!match.hasMatch())
+    static const QRegularExpression number(QStringLiteral("^[0-9]{1,10}$"));
+    const qsizetype comma = id.indexOf(QLatin1Char(','));
+    if (comma < 0 || !number.match(id.left(comma)).hasMatch() || !isValidDeviceId(id.mid(comma + 1)))
         return false;
     bool ok = false;
-    match.captured(1).toInt(&ok);
+    id.left(comma).toInt(&ok);
     return ok;
 }
 
