@@ -15,6 +15,8 @@ private slots:
     void everyNamedImageResolves_data();
     void everyNamedImageResolves();
     void lookupIgnoresTheExtensionsCase();
+    void viewSwitchPicturesShowThroughAtTheirCorners_data();
+    void viewSwitchPicturesShowThroughAtTheirCorners();
 };
 
 void TestImageNames::everyNamedImageResolves_data()
@@ -89,6 +91,39 @@ void TestImageNames::lookupIgnoresTheExtensionsCase()
              QStringLiteral(":/images/FrameMenuButtonShare.PNG"));
     QCOMPARE(ImageLibrary::resourcePath(QStringLiteral("ButtonDelete1")), QStringLiteral(":/images/ButtonDelete1"));
     QVERIFY(ImageLibrary::resourcePath(QStringLiteral("TemporaryImage.png")).isEmpty());
+}
+
+void TestImageNames::viewSwitchPicturesShowThroughAtTheirCorners_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("roundLeft");
+    QTest::addColumn<bool>("roundRight");
+    for (const char *suffix : {"", "2"}) {
+        const QString own = QString::fromLatin1(suffix);
+        QTest::newRow(qPrintable(QStringLiteral("list") + own))
+            << QStringLiteral("FrameButtonViewList%1.png").arg(own) << true << false;
+        QTest::newRow(qPrintable(QStringLiteral("filter") + own))
+            << QStringLiteral("FrameButtonViewFilter%1.jpg").arg(own) << true << true;
+        QTest::newRow(qPrintable(QStringLiteral("details") + own))
+            << QStringLiteral("FrameButtonViewDetails%1.png").arg(own) << false << true;
+    }
+}
+
+// The segments sit on the header's background: a rounded corner lets it show through.
+void TestImageNames::viewSwitchPicturesShowThroughAtTheirCorners()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, roundLeft);
+    QFETCH(bool, roundRight);
+    const QImage image = ImageLibrary::pixmap(name).toImage();
+    QVERIFY(image.hasAlphaChannel());
+    const int right = image.width() - 1;
+    const int bottom = image.height() - 1;
+    QCOMPARE(qAlpha(image.pixel(0, 0)) < 64, roundLeft);
+    QCOMPARE(qAlpha(image.pixel(0, bottom)) < 64, roundLeft);
+    QCOMPARE(qAlpha(image.pixel(right, 0)) < 64, roundRight);
+    QCOMPARE(qAlpha(image.pixel(right, bottom)) < 64, roundRight);
+    QCOMPARE(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);
 }
 
 QTEST_MAIN(TestImageNames)
