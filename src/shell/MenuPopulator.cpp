@@ -102,6 +102,16 @@ bool focusTakesEditActions()
            qobject_cast<QTextEdit *>(focus);
 }
 
+// A table selects all of its rows only when it allows more than one to be selected.
+bool focusSelectsAll()
+{
+    if (focusTakesEditActions())
+        return true;
+    const auto *view = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
+    return view && view->selectionMode() != QAbstractItemView::SingleSelection &&
+           view->selectionMode() != QAbstractItemView::NoSelection;
+}
+
 } // namespace
 
 QString MenuPopulator::productName()
@@ -171,7 +181,7 @@ void MenuPopulator::populateFileMenu(QMenu *menu, QMainWindow *window)
         Screen *screen = currentScreen();
         if (!screen || !screen->canPrint())
             return;
-        QPrinter &printer = PrintSettings::sharedPrinter();
+        QPrinter &printer = PrintSettings::preparedPrinter();
         if (MenuDialogs::instance().runPrintPanel(window, printer))
             screen->print(printer);
     });
@@ -197,18 +207,26 @@ void MenuPopulator::populateEditMenu(QMenu *menu)
         {"selectAll", Resource::Form_SelectAll(), QKeySequence(Qt::CTRL | Qt::Key_A), EditAction::SelectAll},
     };
     QList<QAction *> textActions;
+    QAction *selectAll = nullptr;
     for (const auto &item : items) {
         QAction *action = addItem(menu, item.name, item.title, item.key);
         const EditAction kind = item.action;
         QObject::connect(action, &QAction::triggered, menu, [kind] { sendEditAction(kind); });
-        if (kind != EditAction::SelectAll)
+        if (kind == EditAction::SelectAll)
+            selectAll = action;
+        else
             textActions.append(action);
     }
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [textActions] {
+    // Each item is enabled only while the focused widget can answer it; the shortcuts follow the focus too.
+    auto refresh = [textActions, selectAll] {
         const bool enabled = focusTakesEditActions();
         for (QAction *action : textActions)
             action->setEnabled(enabled);
-    });
+        selectAll->setEnabled(focusSelectsAll());
+    };
+    refresh();
+    QObject::connect(menu, &QMenu::aboutToShow, menu, refresh);
+    QObject::connect(qApp, &QApplication::focusChanged, menu, refresh);
 }
 
 void MenuPopulator::populateWindowMenu(QMenu *menu, QMainWindow *window)

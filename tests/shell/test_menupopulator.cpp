@@ -14,6 +14,8 @@
 #include <QMenuBar>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace mvt;
@@ -87,6 +89,8 @@ private slots:
     void pageSetupUsesTheSharedPrintSettings();
     void aboutNamesTheProductAndVersion();
     void editItemsReachTheFocusedField();
+    void editItemsFollowWhatTheFocusCanAnswer_data();
+    void editItemsFollowWhatTheFocusCanAnswer();
     void hideAndMinimizeMinimiseTheMainWindow();
 
 private:
@@ -297,6 +301,52 @@ void TestMenuPopulator::editItemsReachTheFocusedField()
     field->clearFocus();
     emit menuNamed(*m_window, "editMenu")->aboutToShow();
     QVERIFY(!item(*m_window, "cut")->isEnabled());
+}
+
+void TestMenuPopulator::editItemsFollowWhatTheFocusCanAnswer_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("textItems");
+    QTest::addColumn<bool>("selectAll");
+    QTest::newRow("nothing focused") << "none" << false << false;
+    QTest::newRow("text field") << "field" << true << true;
+    QTest::newRow("table of one selected row") << "single table" << false << false;
+    QTest::newRow("table of many selected rows") << "extended table" << false << true;
+    QTest::newRow("button") << "button" << false << false;
+}
+
+void TestMenuPopulator::editItemsFollowWhatTheFocusCanAnswer()
+{
+    QFETCH(QString, focus);
+    QFETCH(bool, textItems);
+    QFETCH(bool, selectAll);
+    QWidget *focused = nullptr;
+    if (focus == QLatin1String("field")) {
+        focused = new QLineEdit(m_screen);
+    } else if (focus.endsWith(QLatin1String("table"))) {
+        auto *table = new QTableWidget(3, 1, m_screen);
+        table->setSelectionMode(focus.startsWith(QLatin1String("single")) ? QAbstractItemView::SingleSelection
+                                                                          : QAbstractItemView::ExtendedSelection);
+        focused = table;
+    } else if (focus == QLatin1String("button")) {
+        focused = new QPushButton(m_screen);
+        focused->setFocusPolicy(Qt::StrongFocus);
+    }
+    MenuPopulator::populateMainMenu(m_window);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    if (focused) {
+        focused->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), focused);
+    } else if (QWidget *current = QApplication::focusWidget()) {
+        current->clearFocus();
+    }
+    // The shortcuts follow the focus before the menu is ever opened.
+    for (const char *name : {"cut", "copy", "paste"})
+        QVERIFY2(item(*m_window, name)->isEnabled() == textItems, name);
+    QCOMPARE(item(*m_window, "selectAll")->isEnabled(), selectAll);
+    emit menuNamed(*m_window, "editMenu")->aboutToShow();
+    QCOMPARE(item(*m_window, "selectAll")->isEnabled(), selectAll);
 }
 
 void TestMenuPopulator::hideAndMinimizeMinimiseTheMainWindow()
