@@ -12,10 +12,22 @@ QPrinter &PrintSettings::sharedPrinter()
     // application object it was made under.
     static QPrinter *printer = [] {
         auto *made = new QPrinter(QPrinter::HighResolution);
-        made->setPageMargins(QMarginsF(kMarginPoints, kMarginPoints, kMarginPoints, kMarginPoints), QPageLayout::Point);
+        applyPrintLayout(*made);
         return made;
     }();
     return *printer;
+}
+
+QPrinter &PrintSettings::preparedPrinter()
+{
+    QPrinter &printer = sharedPrinter();
+    applyPrintLayout(printer);
+    return printer;
+}
+
+void PrintSettings::applyPrintLayout(QPrinter &printer)
+{
+    printer.setPageMargins(QMarginsF(kMarginPoints, kMarginPoints, kMarginPoints, kMarginPoints), QPageLayout::Point);
 }
 
 } // namespace mvt

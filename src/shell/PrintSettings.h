@@ -12,6 +12,10 @@ public:
     static constexpr double kMarginPoints = 50;
 
     static QPrinter &sharedPrinter();
+    // The shared printer, set to the print layout first; what a print sets stays for Page Setup.
+    static QPrinter &preparedPrinter();
+    // 50-point margins on every side.
+    static void applyPrintLayout(QPrinter &printer);
 };
 
 } // namespace mvt
