@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/CustomApplication.h"
+#include "app/ScreenTable.h"
 #include "platform/CredentialStore.h"
 #include "platform/SingleInstance.h"
 #include "shell/ImageLibrary.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
     application.setWindowIcon(QIcon(ImageLibrary::pixmap(QStringLiteral("Icon.png"))));
     CredentialStore secrets;
     AppDelegate delegate(secrets);
+    registerScreens(delegate);
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, [&delegate] {
         const QWidget *window = delegate.startUpWindow() ? delegate.startUpWindow()->mainWindow() : nullptr;
         delegate.applicationShouldHandleReopen(window && window->isVisible() && !window->isMinimized());

@@ -3,6 +3,7 @@
 #include "shell/Frame.h"
 #include "shell/LabelStyle.h"
 #include "shell/ShellController.h"
+#include "shell/TransparentButton.h"
 #include "texts/Resource.h"
 
 #include <QLabel>
@@ -76,12 +77,7 @@ void HeaderView::buildBackTile(bool editing)
     m_backLabel = whiteLabel(arialFont(12), Qt::AlignCenter, m_backStripView);
     m_backLabel->setText(Resource::Form_Back());
 
-    // The button draws nothing: the tile's pictures show through it and it only takes the clicks.
-    m_backButton = new QPushButton(this);
-    m_backButton->setFlat(true);
-    m_backButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; outline: none; }"));
-    m_backButton->setAccessibleName(Resource::Form_Back());
+    m_backButton = transparentButton(Resource::Form_Back(), this);
     if (!editing)
         m_backButton->setToolTip(Resource::Form_Back());
     connect(m_backButton, &QPushButton::clicked, this, &HeaderView::backButtonActionSelector);

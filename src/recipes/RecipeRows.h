@@ -1,0 +1,32 @@
+#pragma once
+
+#include "shell/ListTableModel.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace mvt {
+
+class Recipe;
+
+// The columns of the three tables that list recipes (all, filtered, one category): a bullet column,
+// the name, the shared date and the action column of the given identifier.
+class RecipeRows
+{
+public:
+    enum Column
+    {
+        EditColumn = 0,
+        NameColumn = 1,
+        SharedDateColumn = 2,
+        ActionColumn = 3
+    };
+
+    static QList<ListColumn> columns(const QString &actionIdentifier);
+    static QString cellText(const Recipe &recipe, int column);
+    // yyyy/mm/dd for an eight-digit calendar day; nothing for 0 (never shared) or any other length.
+    static QString sharedDateText(std::optional<int> sharedDate);
+};
+
+} // namespace mvt

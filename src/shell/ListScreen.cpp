@@ -1,0 +1,116 @@
+#include "shell/ListScreen.h"
+
+#include "shell/BottomBar.h"
+#include "shell/CustomCell.h"
+#include "shell/CustomTableView.h"
+#include "shell/Frame.h"
+#include "shell/HeaderView.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+namespace mvt {
+
+namespace {
+constexpr double kHeaderHeight = 106;
+
+void configureColumns(CustomTableView *table, const QList<ListColumn> &columns)
+{
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionsMovable(false);
+    header->setHighlightSections(false);
+    header->setSectionsClickable(false);
+    header->setMinimumSectionSize(1);
+    for (int k = 0; k < columns.size(); ++k) {
+        // The columns that may grow share what the fixed ones leave.
+        header->setSectionResizeMode(k, columns[k].fixedWidth ? QHeaderView::Fixed : QHeaderView::Stretch);
+        header->resizeSection(k, columns[k].width);
+    }
+}
+} // namespace
+
+ListScreen::ListScreen(int viewTag, QWidget *parent) : Screen(viewTag, parent)
+{}
+
+void ListScreen::setHeaderView(HeaderView *header)
+{
+    m_headerView = header;
+    header->setParent(this);
+}
+
+void ListScreen::addViewSwitch(ViewSwitch::Segment own)
+{
+    m_listViewOptions = new ViewSwitch(own, m_headerView);
+}
+
+void ListScreen::createTableView(QList<ListColumn> columns, ListTableModel::RowCount rowCount,
+                                 ListTableModel::CellText text)
+{
+    m_tableView = new CustomTableView(this);
+    m_model = new ListTableModel(std::move(columns), std::move(rowCount), std::move(text), m_tableView);
+    m_tableView->setModel(m_model);
+    m_tableView->setItemDelegate(new CustomCell(m_tableView));
+    m_tableView->setShowGrid(false);
+    m_tableView->setAlternatingRowColors(true);
+    m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_tableView->setWordWrap(false);
+    m_tableView->verticalHeader()->hide();
+    m_tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_tableView->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    configureColumns(m_tableView, m_model->columns());
+    connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const int row = selectedRow();
+        if (row >= 0)
+            tableViewSelectionDidChange(row);
+    });
+    m_bottomBarView = new BottomBar(QStringLiteral("333333"), QStringLiteral("FFFFFF"), this);
+}
+
+int ListScreen::selectedRow() const
+{
+    const QModelIndexList rows = m_tableView->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void ListScreen::deselectAll()
+{
+    m_tableView->clearSelection();
+}
+
+void ListScreen::reloadData()
+{
+    m_model->reloadData();
+}
+
+double ListScreen::frameHeight() const
+{
+    return height() + kTitleBarHeight;
+}
+
+QRect ListScreen::frameToQt(double x, double y, double w, double h) const
+{
+    return flipToQt(x, y, w, h, height());
+}
+
+void ListScreen::layoutFrames()
+{
+    if (!m_tableView)
+        return;
+    const double w = frameWidth();
+    const double h = frameHeight();
+    for (QWidget *header : findChildren<HeaderView *>(Qt::FindDirectChildrenOnly))
+        header->setGeometry(frameToQt(0, h - kHeaderHeight, w, kHeaderHeight));
+    m_tableView->setGeometry(frameToQt(0, 22.8, w, h - 128.5));
+    if (m_listViewOptions)
+        m_listViewOptions->setGeometry(flipToQt(w / 2 - 63, 10, 126, 24, kHeaderHeight));
+    m_bottomBarView->setGeometry(frameToQt(0, 0, w, 22));
+    layoutTiles();
+    // The table takes the keyboard and the mouse moves, so its hover strip follows the mouse.
+    m_tableView->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace mvt
