@@ -58,8 +58,9 @@ void CustomCell::paint(QPainter *painter, const QStyleOptionViewItem &option, co
 {
     drawHoverHighlight(painter, option, index);
     QStyleOptionViewItem plain(option);
-    // The strip is the only hover mark; the style's own would paint over it.
-    plain.state &= ~QStyle::State_MouseOver;
+    // The strip is the only hover mark; the style's own would paint over it. Rows are picked whole,
+    // so no single cell wears a focus frame.
+    plain.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
     QStyledItemDelegate::paint(painter, plain, index);
 }
 

@@ -46,7 +46,7 @@ void RowBulletDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     CustomCell::drawHoverHighlight(painter, option, index);
     QStyleOptionViewItem panel(option);
     initStyleOption(&panel, index);
-    panel.state &= ~QStyle::State_MouseOver;
+    panel.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
     QStyle *style = option.widget ? option.widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, option.widget);
 
