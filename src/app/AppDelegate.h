@@ -77,6 +77,8 @@ public:
 
 signals:
     void secundaryWindow();
+    // The stored category filter was replaced; the filtered recipes screen reads it again.
+    void categoriesChanged();
     void linkReceived(const QString &link);
 
 private:

@@ -105,6 +105,23 @@ void AttachedWindow::makeKeyAndOrderFront()
         m_view->setFocus(Qt::PopupFocusReason);
 }
 
+void AttachedWindow::setDarkPanelLook()
+{
+    setBorderColor(Qt::white);
+    setBackgroundColor(QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3));
+    setViewMargin(0);
+    setBorderWidth(0);
+    setCornerRadius(5);
+    setArrowBaseWidth(0);
+    setArrowHeight(0);
+}
+
+void AttachedWindow::removeAndRelease()
+{
+    hide();
+    deleteLater();
+}
+
 bool AttachedWindow::contains(const QWidget *widget) const
 {
     return widget == this || isAncestorOf(widget);

@@ -72,7 +72,14 @@ public:
     // The outline in the popover's own lower-left coordinates, as painted.
     QPainterPath backgroundPath() const;
 
+    // The look of the dark panels the list screens open: white border colour, dark grey fill, no
+    // margin, border or arrow, corners of radius 5.
+    void setDarkPanelLook();
+
     void makeKeyAndOrderFront();
+    // Takes the popover off its window at once and deletes it, view included, once control is back in
+    // the event loop, so that a view may close its own popover from one of its slots.
+    void removeAndRelease();
     bool isKeyWindow() const { return m_isKey; }
 
 signals:

@@ -5,6 +5,7 @@
 #include "shell/CustomTableView.h"
 #include "shell/Frame.h"
 #include "shell/HeaderView.h"
+#include "shell/RowBulletDelegate.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -68,6 +69,12 @@ void ListScreen::createTableView(QList<ListColumn> columns, ListTableModel::RowC
             tableViewSelectionDidChange(row);
     });
     m_bottomBarView = new BottomBar(QStringLiteral("333333"), QStringLiteral("FFFFFF"), this);
+}
+
+void ListScreen::createGoBullets(int column)
+{
+    m_tableView->setItemDelegateForColumn(column,
+                                          new RowBulletDelegate([](int) { return RowBullet::Go; }, m_tableView));
 }
 
 int ListScreen::selectedRow() const

@@ -42,6 +42,8 @@ protected:
     void setHeaderView(HeaderView *header);
     void addViewSwitch(ViewSwitch::Segment own);
     void createTableView(QList<ListColumn> columns, ListTableModel::RowCount rowCount, ListTableModel::CellText text);
+    // The go bullet in every row of the column: the row opens on a click anywhere in it.
+    void createGoBullets(int column);
     void setIndexOfSelectedRow(int row) { m_indexOfSelectedRow = row; }
     int selectedRow() const;
     void deselectAll();

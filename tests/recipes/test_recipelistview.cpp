@@ -1,3 +1,4 @@
+#include "ListScreenChecks.h"
 #include "RecipeScreenFixture.h"
 #include "Screenshots.h"
 #include "StoreFixture.h"
@@ -21,25 +22,9 @@ using namespace mvt;
 
 namespace {
 constexpr int kRecipeTag = 9;
-
-QStringList columnTexts(QAbstractItemModel *model, int column)
-{
-    QStringList texts;
-    for (int row = 0; row < model->rowCount(); ++row)
-        texts.append(model->index(row, column).data().toString());
-    return texts;
-}
-
-void clickCell(CustomTableView *table, int row, int column)
-{
-    const QRect cell = table->visualRect(table->model()->index(row, column));
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
-}
-
-RowBullet bulletAt(CustomTableView *table, int row, int column)
-{
-    return static_cast<RowBulletDelegate *>(table->itemDelegateForColumn(column))->bulletAt(row);
-}
+using test::bulletAt;
+using test::clickCell;
+using test::columnTexts;
 } // namespace
 
 // The recipe list screen in the launched program's main window.
