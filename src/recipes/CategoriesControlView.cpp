@@ -1,5 +1,6 @@
 #include "recipes/CategoriesControlView.h"
 
+#include "shell/AttachedWindow.h"
 #include "shell/Frame.h"
 
 namespace mvt {
@@ -17,7 +18,22 @@ CategoriesControlView::CategoriesControlView(const QSize &size, std::shared_ptr<
 void CategoriesControlView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_categoriesTableView->setGeometry(flipToQt(0, 0, width() - 25, height() - 25, height()));
+    layoutTable();
+}
+
+void CategoriesControlView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    layoutTable();
+}
+
+// The table's frame is measured from the popover window's frame, margins included.
+void CategoriesControlView::layoutTable()
+{
+    QSizeF frame = size();
+    if (const auto *popover = qobject_cast<const AttachedWindow *>(parentWidget()))
+        frame = popover->frame().size();
+    m_categoriesTableView->setGeometry(flipToQt(0, 0, frame.width() - 25, frame.height() - 25, height()));
 }
 
 } // namespace mvt

@@ -20,8 +20,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void layoutTable();
+
     CategoryChecklist *m_categoriesTableView;
 };
 

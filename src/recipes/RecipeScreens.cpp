@@ -3,6 +3,7 @@
 #include "recipes/CategoriesView.h"
 #include "recipes/FilterView.h"
 #include "recipes/RecipeListView.h"
+#include "recipes/RecipeView.h"
 #include "recipes/RecipesByCategoryView.h"
 #include "shell/StartUpWindowController.h"
 
@@ -18,6 +19,12 @@ void RecipeScreens::registerScreens(AppDelegate &app)
                                Controller::PlainFactory([&app] { return new CategoriesView(app); }));
     Controller::registerScreen(RecipesByCategoryView::kViewTag, Controller::ParamFactory([&app](int index) {
                                    return new RecipesByCategoryView(app, index);
+                               }));
+    Controller::registerScreen(RecipeView::kViewTag, Controller::ParamFactory([&app](int index) {
+                                   return RecipeView::newRecipe(app, index);
+                               }));
+    Controller::registerScreen(RecipeView::kViewTag, Controller::OriginFactory([&app](int origin, int index) {
+                                   return RecipeView::withOrigin(app, origin, index);
                                }));
 }
 

@@ -34,6 +34,8 @@ QString RowBulletDelegate::imageName(RowBullet bullet)
         return QStringLiteral("BulletCheckOn.png");
     case RowBullet::Move:
         return QStringLiteral("Move.png");
+    case RowBullet::DeleteIngredient:
+        return QStringLiteral("ButtonDeleteIngredients");
     case RowBullet::None:
     case RowBullet::DeleteConfirm:
         break;

@@ -9,14 +9,15 @@ namespace mvt {
 // What a bullet column shows in one row.
 enum class RowBullet
 {
-    None,          // the empty cell
-    Go,            // "BulletGo.png": the row opens on a click anywhere in it
-    RoundDelete,   // "ButtonDelete1": puts the row up for deletion
-    CancelDelete,  // "ButtonDelete2": takes the pending deletion back
-    DeleteConfirm, // the Delete button of the row pending deletion
-    Check,         // "BulletCheck.png"
-    CheckOn,       // "BulletCheckOn.png"
-    Move,          // "Move.png": the drag handle
+    None,             // the empty cell
+    Go,               // "BulletGo.png": the row opens on a click anywhere in it
+    RoundDelete,      // "ButtonDelete1": puts the row up for deletion
+    CancelDelete,     // "ButtonDelete2": takes the pending deletion back
+    DeleteConfirm,    // the Delete button of the row pending deletion
+    Check,            // "BulletCheck.png"
+    CheckOn,          // "BulletCheckOn.png"
+    Move,             // "Move.png": the drag handle
+    DeleteIngredient, // "ButtonDeleteIngredients": takes a row out of a table being edited
 };
 
 // The cell of a list table's bullet column: it draws the bullet the screen chooses for each row over

@@ -1,0 +1,147 @@
+#include "recipes/RecipePhoto.h"
+
+#include "store/DatabaseFile.h"
+#include "store/LocalStore.h"
+#include "store/Recipe.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QSaveFile>
+
+namespace mvt {
+
+namespace {
+// Written whole or not at all, so a failed write never leaves half a photo.
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    if (!QDir(DatabaseFile::dataFolder()).exists()) {
+        qWarning("Documents directory not found!");
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qWarning("Cannot write the photo file %s: %s", qPrintable(path), qPrintable(file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool copyBytes(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        qWarning("Cannot read the photo file %s: %s", qPrintable(from), qPrintable(source.errorString()));
+        return false;
+    }
+    return writeFile(to, source.readAll());
+}
+} // namespace
+
+RecipePhoto::RecipePhoto(LocalStore &store) : m_store(store)
+{}
+
+QString RecipePhoto::folderPath(const QString &fileName) const
+{
+    return QDir(DatabaseFile::dataFolder()).filePath(fileName);
+}
+
+QString RecipePhoto::photoPath(const std::shared_ptr<Recipe> &recipe) const
+{
+    const auto name = LocalStore::photoFileName(recipe->primaryKey(), recipe->deviceId());
+    return name ? folderPath(*name) : QString();
+}
+
+void RecipePhoto::removeLeftovers() const
+{
+    m_store.deleteImageNamed(QString::fromLatin1(kBackupName));
+    m_store.deleteImageNamed(QString::fromLatin1(kStagingName));
+}
+
+void RecipePhoto::backUp(const std::shared_ptr<Recipe> &recipe)
+{
+    m_staged = false;
+    m_removed = false;
+    const QString photo = m_store.getRecipeImagePath(recipe);
+    if (photo != QLatin1String("DefaultImage.png"))
+        copyBytes(photo, folderPath(QString::fromLatin1(kBackupName)));
+}
+
+QByteArray RecipePhoto::scaledPng(const QImage &image)
+{
+    QImage scaled(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    scaled.fill(Qt::transparent);
+    QPainter painter(&scaled);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(QRect(0, 0, kSide, kSide), image);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    scaled.save(&buffer, "PNG");
+    return png;
+}
+
+bool RecipePhoto::stage(const QString &sourcePath)
+{
+    QImageReader reader(sourcePath);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        qWarning("Cannot read %s as an image: %s", qPrintable(sourcePath), qPrintable(reader.errorString()));
+        return false;
+    }
+    if (!writeFile(folderPath(QString::fromLatin1(kStagingName)), scaledPng(image)))
+        return false;
+    m_staged = true;
+    m_removed = false;
+    return true;
+}
+
+void RecipePhoto::markRemoved()
+{
+    m_removed = true;
+}
+
+QImage RecipePhoto::stagedImage() const
+{
+    return m_staged ? QImage(folderPath(QString::fromLatin1(kStagingName))) : QImage();
+}
+
+void RecipePhoto::removeStaging()
+{
+    m_store.deleteImageNamed(QString::fromLatin1(kStagingName));
+    m_staged = false;
+}
+
+bool RecipePhoto::commit(const std::shared_ptr<Recipe> &recipe)
+{
+    bool changed = false;
+    const auto name = LocalStore::photoFileName(recipe->primaryKey(), recipe->deviceId());
+    if (m_removed) {
+        changed = name && m_store.deleteImageNamed(*name);
+    } else if (m_staged && name) {
+        changed = copyBytes(folderPath(QString::fromLatin1(kStagingName)), photoPath(recipe));
+    }
+    removeStaging();
+    m_removed = false;
+    m_store.deleteImageNamed(QString::fromLatin1(kBackupName));
+    return changed;
+}
+
+void RecipePhoto::discard(const std::shared_ptr<Recipe> &recipe)
+{
+    removeStaging();
+    m_removed = false;
+    const QString backup = m_store.imageExists(QString::fromLatin1(kBackupName));
+    if (backup != QLatin1String("DefaultImage.png")) {
+        const QString photo = photoPath(recipe);
+        if (!photo.isEmpty())
+            copyBytes(backup, photo);
+        m_store.deleteImageNamed(QString::fromLatin1(kBackupName));
+    }
+}
+
+} // namespace mvt

@@ -1,0 +1,581 @@
+#include "ListScreenChecks.h"
+#include "RecipeScreenFixture.h"
+#include "RecordingDialogs.h"
+#include "Screenshots.h"
+#include "StoreFixture.h"
+#include "recipes/CategoriesControlView.h"
+#include "recipes/IngredientCellDelegate.h"
+#include "recipes/IngredientTableModel.h"
+#include "recipes/RecipePhoto.h"
+#include "recipes/RecipeTextView.h"
+#include "recipes/RecipeView.h"
+#include "shell/HeaderView.h"
+#include "shell/SegmentedControl.h"
+#include "store/Category.h"
+#include "store/Recipe.h"
+#include "store/Statement.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace mvt;
+
+namespace {
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void typeInto(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+// Types into an ingredient cell as a user does: the cell opens on a key, the text goes in.
+void typeIntoCell(QTableView *table, int row, int column, const QString &text)
+{
+    const QModelIndex index = table->model()->index(row, column);
+    table->setCurrentIndex(index);
+    table->edit(index);
+    auto *editor = table->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, text);
+}
+} // namespace
+
+// Editing a recipe on the recipe screen: Save and its checks, Cancel, ingredients, categories, photo.
+class TestRecipeEditing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void editModeShowsTheEditingControls();
+    void saveStoresEveryField();
+    void saveRefusesAnEmptyName();
+    void saveRefusesAnIngredientWithoutName();
+    void estimatesAreCheckedAtSave_data();
+    void estimatesAreCheckedAtSave();
+    void storedEstimateOutOfRangeIsRefused();
+    void saveWithoutChangeStillMarksTheRecipe();
+    void textBeingTypedInACellIsSaved();
+    void ingredientAddedAndDeletedIsNeverStored();
+    void deletedIngredientGoesAtSave();
+    void cancelRestoresEverything();
+    void categoryAddedWithPlusGoesAtCancel();
+    void categoryUntickedInThePickerGoesAtSave();
+    void pickerClosesWhenItLosesKeyStatus();
+    void chosenPhotoIsStoredAtSaveAs200Square();
+    void chosenPhotoThenCancelLeavesNoPhoto();
+    void removedPhotoThenCancelKeepsItsBytes();
+    void removedPhotoThenSaveDeletesIt();
+    void unreadablePhotoChangesNothing();
+    void commentsStopGrowingAt500();
+    void tabFromACellSelectsThePreparation();
+    void languageIsKeptAfterAWalk();
+
+private:
+    RecipeView *openRecipe(int index = 0);
+    QString photoPath(const std::shared_ptr<Recipe> &recipe) const;
+    void writePhoto(const std::shared_ptr<Recipe> &recipe, const QColor &color);
+    int modified(const std::shared_ptr<Recipe> &recipe);
+    // The row as stored now, read by a record of its own.
+    std::shared_ptr<Recipe> stored(const std::shared_ptr<Recipe> &recipe);
+
+    std::unique_ptr<test::LaunchedProgram> m_program;
+    std::unique_ptr<test::RecordingDialogs> m_dialogs;
+    std::shared_ptr<Recipe> m_pie;
+};
+
+void TestRecipeEditing::init()
+{
+    m_program = std::make_unique<test::LaunchedProgram>();
+    QVERIFY(m_program->launched());
+    m_dialogs = std::make_unique<test::RecordingDialogs>();
+    m_pie = m_program->addRecipe(QStringLiteral("Pie"), {QStringLiteral("200 g|flour"), QStringLiteral("|salt")},
+                                 {QStringLiteral("Baking")});
+    m_program->addRecipe(QStringLiteral("Stew"), {}, {QStringLiteral("Winter")});
+    QVERIFY(m_program->exec(QStringLiteral("UPDATE Recipes SET ModifiedSinceSync = 0")));
+    m_program->store().inspectRecipesList();
+}
+
+void TestRecipeEditing::cleanup()
+{
+    m_dialogs.reset();
+    m_program.reset();
+}
+
+RecipeView *TestRecipeEditing::openRecipe(int index)
+{
+    m_program->app().changeViewWithTag(RecipeView::kViewTag, 0, index);
+    auto *screen = m_program->screenAs<RecipeView>();
+    return screen && QTest::qWaitForWindowExposed(m_program->window()) ? screen : nullptr;
+}
+
+QString TestRecipeEditing::photoPath(const std::shared_ptr<Recipe> &recipe) const
+{
+    return m_program->dataFolder() +
+           QStringLiteral("/Recipe-%1-%2.png").arg(recipe->deviceId()).arg(recipe->primaryKey());
+}
+
+void TestRecipeEditing::writePhoto(const std::shared_ptr<Recipe> &recipe, const QColor &color)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(color);
+    QVERIFY(image.save(photoPath(recipe), "PNG"));
+}
+
+int TestRecipeEditing::modified(const std::shared_ptr<Recipe> &recipe)
+{
+    Statement statement(m_program->app().database().handle(),
+                        "SELECT ModifiedSinceSync FROM Recipes WHERE RecipeId = ? AND DeviceId = ?");
+    statement.bind(1, recipe->primaryKey());
+    statement.bind(2, recipe->deviceId());
+    return statement.next() ? statement.columnInt(0) : -1;
+}
+
+std::shared_ptr<Recipe> TestRecipeEditing::stored(const std::shared_ptr<Recipe> &recipe)
+{
+    auto fresh = std::make_shared<Recipe>(recipe->primaryKey(), m_program->app().database(), recipe->deviceId());
+    fresh->loadData();
+    return fresh;
+}
+
+void TestRecipeEditing::editModeShowsTheEditingControls()
+{
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    QTest::mouseClick(screen->editTile()->button(), Qt::LeftButton);
+    QVERIFY(screen->isEditing());
+    QVERIFY(!screen->headerView()->isVisible());
+    QVERIFY(screen->editingHeaderView()->isVisible());
+    QVERIFY(!screen->inputRecipeName()->isReadOnly());
+    QVERIFY(!screen->prepTextView()->isReadOnly());
+    QCOMPARE(screen->inputCategory()->text(), QString());
+    for (QWidget *shown :
+         {static_cast<QWidget *>(screen->languageButton()), static_cast<QWidget *>(screen->chooseFileButton()),
+          static_cast<QWidget *>(screen->toggleWindowButton()), static_cast<QWidget *>(screen->addIngredientButton())})
+        QVERIFY(shown->isVisible());
+    QVERIFY(!screen->navOptions()->isVisible());
+    QVERIFY(!screen->editTile()->button()->isVisible());
+    QVERIFY(test::saveScreenshot(m_program->window(), QStringLiteral("recipe-editing")));
+}
+
+void TestRecipeEditing::saveStoresEveryField()
+{
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    typeInto(screen->inputRecipeName(), QStringLiteral("Apple pie"));
+    screen->prepTextView()->setPlainText(QStringLiteral("Peel.\nBake."));
+    screen->commentsTextView()->setPlainText(QStringLiteral("Best warm"));
+    typeInto(screen->inputEstServings(), QStringLiteral("8"));
+    typeInto(screen->inputEstPrepTime(), QStringLiteral("45"));
+    screen->languageButton()->setCurrentIndex(
+        static_cast<int>(m_program->app().localeId().indexOf(QStringLiteral("es"))));
+    QTest::mouseClick(screen->addIngredientButton(), Qt::LeftButton);
+    typeIntoCell(screen->ingredientsTableView(), 2, IngredientTableModel::NameColumn, QStringLiteral("apples"));
+    screen->ingredientCells()->commitOpenEditor();
+    QTest::mouseClick(screen->saveTile()->button(), Qt::LeftButton);
+
+    QVERIFY(m_dialogs->alerts.isEmpty());
+    QVERIFY(!screen->isEditing());
+    QVERIFY(screen->headerView()->isVisible());
+    const auto pie = stored(m_pie);
+    QCOMPARE(*pie->recipeName(), QStringLiteral("Apple pie"));
+    QCOMPARE(*pie->preparation(), QStringLiteral("Peel.\nBake."));
+    QCOMPARE(*pie->recipeComments(), QStringLiteral("Best warm"));
+    QCOMPARE(*pie->estimatedServing(), 8);
+    QCOMPARE(*pie->estimatedPreparationTime(), 45);
+    QCOMPARE(*pie->language(), QStringLiteral("es"));
+    Database &db = m_program->app().database();
+    QCOMPARE(test::queryInt(db, "SELECT COUNT(*) FROM RecipeIngredients WHERE IngredientName = 'apples'"), 1);
+    QCOMPARE(modified(m_pie), 1);
+    QCOMPARE(screen->languageTextField()->text(), QStringLiteral("Spanish"));
+    QCOMPARE(screen->inputCategory()->text(), QStringLiteral("Baking"));
+}
+
+void TestRecipeEditing::saveRefusesAnEmptyName()
+{
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    screen->inputRecipeName()->clear();
+    screen->saveActionSelector();
+    QCOMPARE(m_dialogs->alerts, QStringList({Resource::Form_IntroduceRecipeName()}));
+    QVERIFY(screen->isEditing());
+    QCOMPARE(*stored(m_pie)->recipeName(), QStringLiteral("Pie"));
+    QCOMPARE(modified(m_pie), 0);
+}
+
+void TestRecipeEditing::saveRefusesAnIngredientWithoutName()
+{
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    screen->addIngredientActionSelector();
+    typeIntoCell(screen->ingredientsTableView(), 2, IngredientTableModel::QuantityColumn, QStringLiteral("2"));
+    screen->saveActionSelector();
+    QCOMPARE(m_dialogs->alerts, QStringList({Resource::Form_IntroduceIngredientCorrectly()}));
+    QVERIFY(screen->isEditing());
+    QCOMPARE(test::queryInt(m_program->app().database(), "SELECT COUNT(*) FROM RecipeIngredients"), 2);
+    // Without that row the same Save goes through.
+    screen->deleteIngActionSelector(2);
+    screen->saveActionSelector();
+    QVERIFY(!screen->isEditing());
+    QCOMPARE(test::queryInt(m_program->app().database(), "SELECT COUNT(*) FROM RecipeIngredients"), 2);
+}
+
+void TestRecipeEditing::estimatesAreCheckedAtSave_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("0 empties the field") << "0"
+                                         << "" << 0 << "";
+    QTest::newRow("-5 is kept") << "-5"
+                                << "" << -5 << "-5";
+    QTest::newRow("12a counts as 12") << "12a"
+                                      << "" << 12 << "12";
+    QTest::newRow("abc is no number") << "abc" << Resource::Form_NotValidNumber() << 3 << "";
+    QTest::newRow("00 is no number") << "00" << Resource::Form_NotValidNumber() << 3 << "";
+    QTest::newRow("empty is 0") << ""
+                                << "" << 0 << "";
+}
+
+void TestRecipeEditing::estimatesAreCheckedAtSave()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, panel);
+    QFETCH(int, stored);
+    QFETCH(QString, shown);
+    m_pie->loadData();
+    m_pie->setEstimatedCaloriesServing(3);
+    m_pie->unloadData();
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    screen->inputEstCalServing()->setText(typed);
+    screen->saveActionSelector();
+    QCOMPARE(m_dialogs->panels, panel.isEmpty() ? QStringList() : QStringList({panel}));
+    QCOMPARE(screen->isEditing(), !panel.isEmpty());
+    QCOMPARE(screen->inputEstCalServing()->text(), shown);
+    QCOMPARE(*this->stored(m_pie)->estimatedCaloriesServing(), stored);
+}
+
+void TestRecipeEditing::storedEstimateOutOfRangeIsRefused()
+{
+    QVERIFY(m_program->exec(QStringLiteral("UPDATE Recipes SET EstimatedServing = 40000")));
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    QCOMPARE(screen->inputEstServings()->text(), QStringLiteral("40000"));
+    screen->editButtonActionSelector();
+    screen->saveActionSelector();
+    QCOMPARE(m_dialogs->panels, QStringList({Resource::Form_InvalidRange()}));
+    QCOMPARE(screen->inputEstServings()->text(), QString());
+    screen->saveActionSelector();
+    QVERIFY(!screen->isEditing());
+    QCOMPARE(*stored(m_pie)->estimatedServing(), 0);
+}
+
+void TestRecipeEditing::saveWithoutChangeStillMarksTheRecipe()
+{
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    screen->saveActionSelector();
+    QVERIFY(!screen->isEditing());
+    QCOMPARE(modified(m_pie), 1);
+}
+
+void TestRecipeEditing::textBeingTypedInACellIsSaved()
+{
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    typeIntoCell(screen->ingredientsTableView(), 1, IngredientTableModel::QuantityColumn, QStringLiteral("a pinch"));
+    QTest::mouseClick(screen->saveTile()->button(), Qt::LeftButton);
+    QVERIFY(!screen->isEditing());
+    QCOMPARE(
+        test::queryInt(m_program->app().database(),
+                       "SELECT COUNT(*) FROM RecipeIngredients WHERE IngredientName = 'salt' AND Quantity = 'a pinch'"),
+        1);
+}
+
+void TestRecipeEditing::ingredientAddedAndDeletedIsNeverStored()
+{
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    screen->addIngredientActionSelector();
+    typeIntoCell(screen->ingredientsTableView(), 2, IngredientTableModel::NameColumn, QStringLiteral("sugar"));
+    screen->ingredientCells()->commitOpenEditor();
+    screen->deleteIngActionSelector(2);
+    screen->saveActionSelector();
+    QCOMPARE(test::queryInt(m_program->app().database(), "SELECT COUNT(*) FROM RecipeIngredients"), 2);
+}
+
+void TestRecipeEditing::deletedIngredientGoesAtSave()
+{
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    test::clickCell(screen->ingredientsTableView(), 0, IngredientTableModel::EditColumn);
+    QCOMPARE(screen->ingredients()->rowCount(), 1);
+    QCOMPARE(test::queryInt(m_program->app().database(), "SELECT COUNT(*) FROM RecipeIngredients"), 2);
+    screen->saveActionSelector();
+    QCOMPARE(test::queryInt(m_program->app().database(),
+                            "SELECT COUNT(*) FROM RecipeIngredients WHERE IngredientName = 'flour'"),
+             0);
+    QCOMPARE(screen->ingredients()->rowCount(), 1);
+}
+
+void TestRecipeEditing::cancelRestoresEverything()
+{
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    typeInto(screen->inputRecipeName(), QStringLiteral("Changed"));
+    typeIntoCell(screen->ingredientsTableView(), 0, IngredientTableModel::NameColumn, QStringLiteral("rye"));
+    screen->ingredientCells()->commitOpenEditor();
+    screen->deleteIngActionSelector(1);
+    screen->addIngredientActionSelector();
+    QTest::mouseClick(screen->cancelTile()->button(), Qt::LeftButton);
+    QVERIFY(!screen->isEditing());
+    QCOMPARE(screen->inputRecipeName()->text(), QStringLiteral("Pie"));
+    QCOMPARE(screen->ingredients()->rowCount(), 2);
+    QCOMPARE(screen->ingredients()->index(0, IngredientTableModel::NameColumn).data().toString(),
+             QStringLiteral("flour"));
+    QCOMPARE(test::queryInt(m_program->app().database(),
+                            "SELECT COUNT(*) FROM RecipeIngredients WHERE IngredientName = 'flour'"),
+             1);
+    QCOMPARE(modified(m_pie), 0);
+    QCOMPARE(screen->inputCategory()->text(), QStringLiteral("Baking"));
+}
+
+void TestRecipeEditing::categoryAddedWithPlusGoesAtCancel()
+{
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    typeInto(screen->inputCategory(), QStringLiteral("Sweet"));
+    QTest::mouseClick(screen->addNewCatButton(), Qt::LeftButton);
+    QCOMPARE(screen->inputCategory()->text(), QString());
+    Database &db = m_program->app().database();
+    QCOMPARE(test::queryInt(db, "SELECT COUNT(*) FROM RecipeCategories WHERE CategoryName = 'Sweet'"), 1);
+    screen->cancelActionSelector();
+    QCOMPARE(test::queryInt(db, "SELECT COUNT(*) FROM RecipeCategories WHERE CategoryName = 'Sweet'"), 0);
+    QCOMPARE(screen->inputCategory()->text(), QStringLiteral("Baking"));
+
+    // Kept by a Save, it stays through a later Cancel.
+    screen->editButtonActionSelector();
+    typeInto(screen->inputCategory(), QStringLiteral("Sweet"));
+    screen->addNewCatSelector();
+    screen->saveActionSelector();
+    screen->editButtonActionSelector();
+    screen->cancelActionSelector();
+    QCOMPARE(test::queryInt(db, "SELECT COUNT(*) FROM RecipeCategories WHERE CategoryName = 'Sweet'"), 1);
+    QCOMPARE(screen->inputCategory()->text(), QStringLiteral("Baking, Sweet"));
+}
+
+void TestRecipeEditing::categoryUntickedInThePickerGoesAtSave()
+{
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    QTest::mouseClick(screen->toggleWindowButton(), Qt::LeftButton);
+    auto *picker = qobject_cast<CategoriesControlView *>(screen->attachedWindow()->view());
+    QVERIFY(picker);
+    QCOMPARE(picker->categoriesList(), screen->categoriesList());
+    QCOMPARE(picker->size(), QSize(300, 44));
+    QVERIFY(!screen->toggleWindowButton()->isEnabled());
+    QVERIFY(test::saveScreenshot(m_program->window(), QStringLiteral("recipe-category-picker")));
+    // Baking off, Winter on.
+    test::clickCell(picker->categoriesTableView(), 0, 1);
+    test::clickCell(picker->categoriesTableView(), 1, 1);
+    screen->saveActionSelector();
+    Database &db = m_program->app().database();
+    QCOMPARE(test::queryInt(db, "SELECT COUNT(*) FROM RecipeCategories WHERE CategoryName = 'Baking'"), 0);
+    QCOMPARE(test::queryInt(db, "SELECT COUNT(*) FROM RecipeCategories WHERE CategoryName = 'Winter'"), 2);
+    QCOMPARE(screen->inputCategory()->text(), QStringLiteral("Winter"));
+}
+
+void TestRecipeEditing::pickerClosesWhenItLosesKeyStatus()
+{
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    screen->toggleWindow();
+    QVERIFY(screen->attachedWindow());
+    QTest::mouseClick(screen->inputRecipeName(), Qt::LeftButton);
+    QVERIFY(!screen->attachedWindow());
+    QVERIFY(screen->toggleWindowButton()->isEnabled());
+}
+
+void TestRecipeEditing::chosenPhotoIsStoredAtSaveAs200Square()
+{
+    QTemporaryDir source;
+    QImage picture(640, 320, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString chosen = source.filePath(QStringLiteral("my photo.jpg"));
+    QVERIFY(picture.save(chosen, "JPEG"));
+    m_dialogs->chosenFile = chosen;
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    QTest::mouseClick(screen->chooseFileButton(), Qt::LeftButton);
+    QCOMPARE(m_dialogs->chooserExtensions, QStringList({"png", "jpeg", "jpg"}));
+    QCOMPARE(screen->imagePathField()->text(), QStringLiteral("my photo.jpg"));
+    // Chosen, not yet saved: the recipe's photo file is not there yet.
+    QVERIFY(!QFile::exists(photoPath(m_pie)));
+    screen->saveActionSelector();
+    const QImage stored(photoPath(m_pie));
+    QCOMPARE(stored.size(), QSize(200, 200));
+    QVERIFY(QColor(stored.pixel(100, 100)).red() > 240);
+    QVERIFY(!QFile::exists(m_program->dataFolder() + QStringLiteral("/StagedImage.png")));
+    QVERIFY(!QFile::exists(m_program->dataFolder() + QStringLiteral("/TemporaryImage.png")));
+}
+
+void TestRecipeEditing::chosenPhotoThenCancelLeavesNoPhoto()
+{
+    QTemporaryDir source;
+    QImage picture(50, 50, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    m_dialogs->chosenFile = source.filePath(QStringLiteral("blue.png"));
+    QVERIFY(picture.save(m_dialogs->chosenFile));
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    screen->chooseFileActionSelector();
+    screen->removeImageActionSelector();
+    screen->chooseFileActionSelector();
+    screen->cancelActionSelector();
+    QVERIFY(!QFile::exists(photoPath(m_pie)));
+    QVERIFY(!QFile::exists(m_program->dataFolder() + QStringLiteral("/StagedImage.png")));
+    QCOMPARE(modified(m_pie), 0);
+}
+
+void TestRecipeEditing::removedPhotoThenCancelKeepsItsBytes()
+{
+    writePhoto(m_pie, Qt::green);
+    const QByteArray before = fileBytes(photoPath(m_pie));
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    QVERIFY(QFile::exists(m_program->dataFolder() + QStringLiteral("/TemporaryImage.png")));
+    screen->removeImageActionSelector();
+    screen->cancelActionSelector();
+    QCOMPARE(fileBytes(photoPath(m_pie)), before);
+    QVERIFY(!QFile::exists(m_program->dataFolder() + QStringLiteral("/TemporaryImage.png")));
+    QCOMPARE(modified(m_pie), 0);
+}
+
+void TestRecipeEditing::removedPhotoThenSaveDeletesIt()
+{
+    writePhoto(m_pie, Qt::green);
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    screen->removeImageActionSelector();
+    QVERIFY(QFile::exists(photoPath(m_pie)));
+    screen->saveActionSelector();
+    QVERIFY(!QFile::exists(photoPath(m_pie)));
+}
+
+void TestRecipeEditing::unreadablePhotoChangesNothing()
+{
+    writePhoto(m_pie, Qt::green);
+    const QByteArray before = fileBytes(photoPath(m_pie));
+    QTemporaryDir source;
+    m_dialogs->chosenFile = source.filePath(QStringLiteral("notes.png"));
+    QFile text(m_dialogs->chosenFile);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot read .* as an image")));
+    screen->chooseFileActionSelector();
+    QCOMPARE(m_dialogs->alerts.size(), 1);
+    QCOMPARE(screen->imagePathField()->text(), QString());
+    screen->saveActionSelector();
+    QCOMPARE(fileBytes(photoPath(m_pie)), before);
+}
+
+void TestRecipeEditing::commentsStopGrowingAt500()
+{
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    RecipeTextView *comments = screen->commentsTextView();
+    comments->setPlainText(QString(500, QLatin1Char('a')));
+    comments->setFocus();
+    comments->moveCursor(QTextCursor::End);
+    QTest::keyClick(comments, Qt::Key_B);
+    QCOMPARE(comments->toPlainText().size(), 500);
+    QTest::keyClick(comments, Qt::Key_Backspace);
+    QCOMPARE(comments->toPlainText().size(), 499);
+    QTest::keyClick(comments, Qt::Key_B);
+    QCOMPARE(comments->toPlainText().size(), 500);
+    // A selection may be replaced by something longer.
+    QTextCursor cursor = comments->textCursor();
+    cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor);
+    comments->setTextCursor(cursor);
+    QVERIFY(comments->acceptsInsertion(QStringLiteral("a much longer text")));
+    comments->insertPlainText(QStringLiteral("xyz"));
+    QCOMPARE(comments->toPlainText().size(), 502);
+    // The preparation has no limit.
+    screen->prepTextView()->setPlainText(QString(600, QLatin1Char('p')));
+    QVERIFY(screen->prepTextView()->acceptsInsertion(QStringLiteral("q")));
+}
+
+void TestRecipeEditing::tabFromACellSelectsThePreparation()
+{
+    m_pie->loadData();
+    m_pie->setPreparation(QStringLiteral("Mix.\nBake."));
+    m_pie->unloadData();
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    m_program->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_program->window()));
+    screen->editButtonActionSelector();
+    screen->prepTextView()->appendPlainText(QStringLiteral("Serve."));
+    typeIntoCell(screen->ingredientsTableView(), 0, IngredientTableModel::QuantityColumn, QStringLiteral("3 cups"));
+    auto *editor = screen->ingredientsTableView()->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), screen->prepTextView());
+    QCOMPARE(screen->prepTextView()->textCursor().selectedText().size(), QStringLiteral("Mix.\nBake.\nServe.").size());
+    QCOMPARE(screen->ingredients()->index(0, IngredientTableModel::QuantityColumn).data().toString(),
+             QStringLiteral("3 cups"));
+}
+
+void TestRecipeEditing::languageIsKeptAfterAWalk()
+{
+    QVERIFY(m_program->exec(QStringLiteral("UPDATE Recipes SET Language = 'pt' WHERE RecipeName = 'Stew'")));
+    RecipeView *screen = openRecipe(0);
+    QVERIFY(screen);
+    screen->segmentAction(1);
+    QCOMPARE(screen->inputRecipeName()->text(), QStringLiteral("Stew"));
+    screen->editButtonActionSelector();
+    QCOMPARE(screen->languageButton()->currentIndex(),
+             static_cast<int>(m_program->app().localeId().indexOf(QStringLiteral("pt"))));
+    screen->saveActionSelector();
+    QCOMPARE(*stored(screen->recipe())->language(), QStringLiteral("pt"));
+}
+
+QTEST_MAIN(TestRecipeEditing)
+#include "test_recipeediting.moc"
