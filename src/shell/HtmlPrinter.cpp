@@ -37,22 +37,31 @@ QString HtmlPrinter::adaptForTextLayout(const QString &html)
 void HtmlPrinter::print(const QString &html, QPrinter &printer)
 {
     QTextDocument document;
-    // Laid out for the printer itself, so fonts, pixel widths and images take their printed sizes.
+    // Laid out for the printer itself, so fonts, pixel widths and images take their printed sizes; the
+    // base font is a browser's medium one.
     document.documentLayout()->setPaintDevice(&printer);
+    document.setDefaultFont(QFont(QStringLiteral("Arial"), 12));
     document.setHtml(adaptForTextLayout(html));
     const QSizeF page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
     document.setPageSize(page);
 
+    // Columns of fixed widths wider than the page are printed smaller rather than cut off.
+    double scale = 1;
+    if (document.idealWidth() > page.width()) {
+        scale = page.width() / document.idealWidth();
+        document.setPageSize(page / scale);
+    }
+    const QSizeF laidOut = page / scale;
     // Centred across the page: the document is only as wide as its widest line needs.
-    const double used = std::min(document.idealWidth(), page.width());
-    const double left = (page.width() - used) / 2;
+    const double left = (laidOut.width() - std::min(document.idealWidth(), laidOut.width())) / 2;
 
     QPainter painter(&printer);
+    painter.scale(scale, scale);
     for (int number = 0; number < document.pageCount(); ++number) {
         if (number > 0)
             printer.newPage();
         painter.save();
-        const QRectF slice(0, number * page.height(), page.width(), page.height());
+        const QRectF slice(0, number * laidOut.height(), laidOut.width(), laidOut.height());
         painter.translate(left, -slice.top());
         document.drawContents(&painter, slice);
         painter.restore();

@@ -4,6 +4,7 @@
 #include "shell/RowBulletDelegate.h"
 
 #include <QAbstractItemModel>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTest>
 
@@ -22,6 +23,29 @@ inline void clickCell(QAbstractItemView *table, int row, int column)
 {
     const QRect cell = table->visualRect(table->model()->index(row, column));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// The cell editor the table has open: the one shown (a closed one may linger until it is deleted).
+inline QLineEdit *openCellEditor(QAbstractItemView *table)
+{
+    for (QLineEdit *editor : table->viewport()->findChildren<QLineEdit *>()) {
+        if (editor->isVisible())
+            return editor;
+    }
+    return nullptr;
+}
+
+// Types into a cell: the cell is opened as the keyboard opens it, Return ends it.
+inline void typeIntoCell(QAbstractItemView *table, int row, int column, const QString &text, bool finish = true)
+{
+    const QModelIndex index = table->model()->index(row, column);
+    table->setCurrentIndex(index);
+    table->edit(index);
+    QLineEdit *editor = openCellEditor(table);
+    QVERIFY(editor);
+    QTest::keyClicks(editor, text);
+    if (finish)
+        QTest::keyClick(editor, Qt::Key_Return);
 }
 
 inline RowBullet bulletAt(QAbstractItemView *table, int row, int column)

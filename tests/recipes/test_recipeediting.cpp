@@ -41,16 +41,6 @@ void typeInto(QLineEdit *field, const QString &text)
     QTest::keyClicks(field, text);
 }
 
-// Types into an ingredient cell as a user does: the cell opens on a key, the text goes in.
-void typeIntoCell(QTableView *table, int row, int column, const QString &text)
-{
-    const QModelIndex index = table->model()->index(row, column);
-    table->setCurrentIndex(index);
-    table->edit(index);
-    auto *editor = table->viewport()->findChild<QLineEdit *>();
-    QVERIFY(editor);
-    QTest::keyClicks(editor, text);
-}
 } // namespace
 
 // Editing a recipe on the recipe screen: Save and its checks, Cancel, ingredients, categories, photo.
@@ -185,7 +175,7 @@ void TestRecipeEditing::saveStoresEveryField()
     screen->languageButton()->setCurrentIndex(
         static_cast<int>(m_program->app().localeId().indexOf(QStringLiteral("es"))));
     QTest::mouseClick(screen->addIngredientButton(), Qt::LeftButton);
-    typeIntoCell(screen->ingredientsTableView(), 2, IngredientTableModel::NameColumn, QStringLiteral("apples"));
+    test::typeIntoCell(screen->ingredientsTableView(), 2, IngredientTableModel::NameColumn, QStringLiteral("apples"));
     screen->ingredientCells()->commitOpenEditor();
     QTest::mouseClick(screen->saveTile()->button(), Qt::LeftButton);
 
@@ -225,7 +215,7 @@ void TestRecipeEditing::saveRefusesAnIngredientWithoutName()
     QVERIFY(screen);
     screen->editButtonActionSelector();
     screen->addIngredientActionSelector();
-    typeIntoCell(screen->ingredientsTableView(), 2, IngredientTableModel::QuantityColumn, QStringLiteral("2"));
+    test::typeIntoCell(screen->ingredientsTableView(), 2, IngredientTableModel::QuantityColumn, QStringLiteral("2"));
     screen->saveActionSelector();
     QCOMPARE(m_dialogs->alerts, QStringList({Resource::Form_IntroduceIngredientCorrectly()}));
     QVERIFY(screen->isEditing());
@@ -305,7 +295,8 @@ void TestRecipeEditing::textBeingTypedInACellIsSaved()
     RecipeView *screen = openRecipe();
     QVERIFY(screen);
     screen->editButtonActionSelector();
-    typeIntoCell(screen->ingredientsTableView(), 1, IngredientTableModel::QuantityColumn, QStringLiteral("a pinch"));
+    test::typeIntoCell(screen->ingredientsTableView(), 1, IngredientTableModel::QuantityColumn,
+                       QStringLiteral("a pinch"), false);
     QTest::mouseClick(screen->saveTile()->button(), Qt::LeftButton);
     QVERIFY(!screen->isEditing());
     QCOMPARE(
@@ -320,7 +311,7 @@ void TestRecipeEditing::ingredientAddedAndDeletedIsNeverStored()
     QVERIFY(screen);
     screen->editButtonActionSelector();
     screen->addIngredientActionSelector();
-    typeIntoCell(screen->ingredientsTableView(), 2, IngredientTableModel::NameColumn, QStringLiteral("sugar"));
+    test::typeIntoCell(screen->ingredientsTableView(), 2, IngredientTableModel::NameColumn, QStringLiteral("sugar"));
     screen->ingredientCells()->commitOpenEditor();
     screen->deleteIngActionSelector(2);
     screen->saveActionSelector();
@@ -348,7 +339,7 @@ void TestRecipeEditing::cancelRestoresEverything()
     QVERIFY(screen);
     screen->editButtonActionSelector();
     typeInto(screen->inputRecipeName(), QStringLiteral("Changed"));
-    typeIntoCell(screen->ingredientsTableView(), 0, IngredientTableModel::NameColumn, QStringLiteral("rye"));
+    test::typeIntoCell(screen->ingredientsTableView(), 0, IngredientTableModel::NameColumn, QStringLiteral("rye"));
     screen->ingredientCells()->commitOpenEditor();
     screen->deleteIngActionSelector(1);
     screen->addIngredientActionSelector();
@@ -553,8 +544,9 @@ void TestRecipeEditing::tabFromACellSelectsThePreparation()
     QVERIFY(QTest::qWaitForWindowActive(m_program->window()));
     screen->editButtonActionSelector();
     screen->prepTextView()->appendPlainText(QStringLiteral("Serve."));
-    typeIntoCell(screen->ingredientsTableView(), 0, IngredientTableModel::QuantityColumn, QStringLiteral("3 cups"));
-    auto *editor = screen->ingredientsTableView()->viewport()->findChild<QLineEdit *>();
+    test::typeIntoCell(screen->ingredientsTableView(), 0, IngredientTableModel::QuantityColumn,
+                       QStringLiteral("3 cups"), false);
+    QLineEdit *editor = test::openCellEditor(screen->ingredientsTableView());
     QVERIFY(editor);
     QTest::keyClick(editor, Qt::Key_Tab);
     QTRY_COMPARE(QApplication::focusWidget(), screen->prepTextView());
