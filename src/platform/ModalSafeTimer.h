@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sync/PollTimer.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -12,7 +14,7 @@ namespace mvt {
 // a QDialog::exec() with it, has ended, then runs. The stage chain of a synchronization and the status
 // polls of the share, mail and update workers rely on this to stand still while the user answers.
 // Main thread only. Deleting the timer, or its parent, drops a pending callback.
-class ModalSafeTimer : public QObject
+class ModalSafeTimer : public QObject, public PollTimer
 {
     Q_OBJECT
 
@@ -20,8 +22,8 @@ public:
     explicit ModalSafeTimer(QObject *parent = nullptr);
 
     // Arms the timer; a callback still pending is replaced.
-    void start(int msec, std::function<void()> callback);
-    void stop();
+    void start(int msec, std::function<void()> callback) override;
+    void stop() override;
     // True from start() until the callback has begun or stop() was called.
     bool isActive() const;
 

@@ -59,22 +59,25 @@ bool SingleInstance::tryBecomePrimary()
 {
     if (m_primary)
         return true;
+    m_lockFailure.clear();
     if (!QDir().mkpath(m_dataFolder)) {
-        // The launch reports the unusable data folder itself when it creates the database there.
-        qWarning().noquote() << "Cannot create the data folder" << m_dataFolder << "to lock it";
-        m_primary = true;
-        return true;
+        m_lockFailure = QStringLiteral("Cannot create the data folder %1.").arg(QDir::toNativeSeparators(m_dataFolder));
+        return false;
     }
     m_lock = std::make_unique<QLockFile>(QDir(m_dataFolder).filePath(QStringLiteral("morvantelo.lock")));
     // A lock left by a process that has ended is taken over; a live owner's lock never goes stale.
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) {
-        if (m_lock->error() == QLockFile::LockFailedError) {
-            m_lock.reset();
-            return false;
-        }
-        qWarning().noquote() << "Cannot lock the data folder" << m_dataFolder << "- error" << m_lock->error();
+        const QLockFile::LockError error = m_lock->error();
         m_lock.reset();
+        // Without the lock a second copy could open the same database, so nothing goes on.
+        if (error != QLockFile::LockFailedError)
+            m_lockFailure =
+                QStringLiteral("Cannot lock the data folder %1 (%2).")
+                    .arg(QDir::toNativeSeparators(m_dataFolder), error == QLockFile::PermissionError
+                                                                     ? QStringLiteral("no permission to write there")
+                                                                     : QStringLiteral("the lock file is unusable"));
+        return false;
     }
     m_primary = true;
 

@@ -17,8 +17,11 @@ namespace mvt {
 //
 // At launch:
 //     SingleInstance instance;
-//     if (!instance.tryBecomePrimary())
+//     if (!instance.tryBecomePrimary()) {
+//         if (!instance.lockFailure().isEmpty())
+//             ... show the failure, exit 1
 //         return SingleInstance::sendToPrimary(argument) ? 0 : 1;
+//     }
 //     instance.handleMessage(argument);   // the primary's own "morvantelo:" argument, if any
 //     ... connect reopenRequested and linkReceived, finish the launch ...
 //     instance.setLaunchFinished();
@@ -36,8 +39,11 @@ public:
     ~SingleInstance() override;
 
     // True when this process now owns the data folder and listens for later starts; false when another
-    // running process owns it. Can be called again after a false answer.
+    // running process owns it, or when the folder cannot be locked at all (lockFailure() then tells
+    // why, and the program must not open the database). Can be called again after a false answer.
     bool tryBecomePrimary();
+    // Why the last tryBecomePrimary() could not lock the data folder; empty when another copy holds it.
+    const QString &lockFailure() const { return m_lockFailure; }
 
     // Hands a "morvantelo:" link, or with an empty text a plain reopen, to the running primary.
     // True once the primary has received it; false when no primary answered (the text is then lost).
@@ -65,6 +71,7 @@ private:
 
     QString m_dataFolder;
     QString m_runtimeFolder;
+    QString m_lockFailure;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
     bool m_primary = false;

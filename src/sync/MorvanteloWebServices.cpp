@@ -5,14 +5,19 @@
 
 namespace mvt {
 
-QString MorvanteloWebServices::serviceHost()
+QString MorvanteloWebServices::addressSetting(const char *variable)
 {
-    QString host = qEnvironmentVariable("MORVANTELO_SERVICE_URL").trimmed();
+    QString host = qEnvironmentVariable(variable).trimmed();
     if (host.isEmpty())
         host = QStringLiteral("http://127.0.0.1:8733");
     while (host.endsWith(QLatin1Char('/')))
         host.chop(1);
     return host;
+}
+
+QString MorvanteloWebServices::serviceHost()
+{
+    return addressSetting("MORVANTELO_SERVICE_URL");
 }
 
 QString MorvanteloWebServices::serviceBaseUrl()

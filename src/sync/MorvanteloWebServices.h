@@ -14,7 +14,10 @@ public:
     static constexpr int shareService = 1;
     static constexpr int updaterService = 2;
 
-    // The service's host, from MORVANTELO_SERVICE_URL (default: the reference service on this computer).
+    // An address setting of the environment without its trailing "/"; set but blank counts as unset and
+    // gives the reference service on this computer.
+    static QString addressSetting(const char *variable);
+    // The service's host, from MORVANTELO_SERVICE_URL.
     static QString serviceHost();
     // The host followed by "/services/", where the web methods live.
     static QString serviceBaseUrl();

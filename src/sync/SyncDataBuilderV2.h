@@ -38,7 +38,7 @@ public:
     QString buildCompleteShopListData(const ShopListData &list);
 
     // The Img element with the recipe's photo in Base64, or "<Img/>".
-    QString getImage(const QString &devId, int recipeNumber);
+    static QString getImage(const QString &devId, int recipeNumber);
     static QString formatField(const QString &name, const QString &content);
 
     QString buildShopListHistoryData();

@@ -95,6 +95,38 @@ QString logAddress(const QString &url)
     return QUrl(url).toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
 }
 
+// What every transfer shares: http and https only, the reply collected, the cancellation and idle
+// watch, no proxy for this computer, certificates checked.
+void setUpTransfer(CURL *handle, const QByteArray &urlBytes, Transfer &transfer)
+{
+    curl_easy_setopt(handle, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collectReply);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, noteHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, watchTransfer);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(transfer.idleTimeout.count()));
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // A proxy elsewhere cannot reach this computer's service, and must not see the key sent to it in the clear.
+    if (WebServices::isLoopbackHost(QUrl(QString::fromUtf8(urlBytes)).host()))
+        curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
+    // Certificates and host names are checked (libcurl's defaults, set here so no one turns them off).
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+}
+
+const char *failureReason(const Transfer &transfer, CURLcode result)
+{
+    return transfer.cancelled  ? "cancelled"
+           : transfer.idle     ? "no data within the idle time-out"
+           : transfer.tooLarge ? "reply too large"
+                               : curl_easy_strerror(result);
+}
+
 } // namespace
 
 bool WebServices::isCallCancelled()
@@ -154,36 +186,15 @@ QString WebServices::callWebService(const QString &serviceUrl, const QString &me
 
     Transfer transfer{QByteArray(), idleTimeout};
     CURL *handle = curl.get();
-    curl_easy_setopt(handle, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    setUpTransfer(handle, urlBytes, transfer);
     curl_easy_setopt(handle, CURLOPT_POST, 1L);
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.constData());
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collectReply);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, noteHeader);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, watchTransfer);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(idleTimeout.count()));
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    // A proxy elsewhere cannot reach this computer's service, and must not see the key sent to it in the clear.
-    if (isLoopbackHost(QUrl(url).host()))
-        curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
-    // Certificates and host names are checked (libcurl's defaults, set here so no one turns them off).
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
 
     const CURLcode result = curl_easy_perform(handle);
     if (result != CURLE_OK) {
-        const char *reason = transfer.cancelled  ? "cancelled"
-                             : transfer.idle     ? "no data within the idle time-out"
-                             : transfer.tooLarge ? "reply too large"
-                                                 : curl_easy_strerror(result);
-        qWarning("Web service call to %s failed: %s", qPrintable(logAddress(url)), reason);
+        qWarning("Web service call to %s failed: %s", qPrintable(logAddress(url)), failureReason(transfer, result));
         return QString();
     }
 
@@ -194,6 +205,35 @@ QString WebServices::callWebService(const QString &serviceUrl, const QString &me
         return QString();
     }
     return reply;
+}
+
+} // namespace mvt
+
+namespace mvt {
+
+std::optional<WebServices::Page> WebServices::getPage(const QUrl &url, std::chrono::milliseconds idleTimeout)
+{
+    if (isCallCancelled())
+        return std::nullopt;
+    initialiseCurl();
+    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) {
+        qWarning("Page not fetched: the HTTP client could not be set up");
+        return std::nullopt;
+    }
+    const QByteArray urlBytes = url.toEncoded();
+    Transfer transfer{QByteArray(), idleTimeout};
+    CURL *handle = curl.get();
+    setUpTransfer(handle, urlBytes, transfer);
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    const CURLcode result = curl_easy_perform(handle);
+    if (result != CURLE_OK) {
+        qWarning("Fetching %s failed: %s", qPrintable(logAddress(url.toString())), failureReason(transfer, result));
+        return std::nullopt;
+    }
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    return Page{static_cast<int>(status), transfer.reply};
 }
 
 } // namespace mvt

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QUrl>
 
 #include <chrono>
+#include <optional>
 
 namespace mvt {
 
@@ -27,6 +30,16 @@ public:
     // computer never goes through a proxy of the environment.
     static QString callWebService(const QString &serviceUrl, const QString &method, const FormFields &params,
                                   std::chrono::milliseconds idleTimeout = defaultIdleTimeout);
+
+    // A page fetched whole: its HTTP status and its bytes.
+    struct Page
+    {
+        int status = 0;
+        QByteArray body;
+    };
+    // A blocking GET with the same rules as a call (cancellation, idle time-out, no proxy for this
+    // computer); nullopt when no reply came.
+    static std::optional<Page> getPage(const QUrl &url, std::chrono::milliseconds idleTimeout = defaultIdleTimeout);
 
     // Whether the calling thread has been asked to stop; the main thread never is.
     static bool isCallCancelled();

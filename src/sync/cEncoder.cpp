@@ -8,9 +8,6 @@ namespace mvt {
 
 namespace {
 
-// The 32 symbols of a key, indexed by the five-bit value each stands for. The letters "l" and "o"
-// and the digits "0" and "1" are left out, so a key read aloud or copied by hand stays unambiguous.
-constexpr char keyAlphabet[] = "abcdefghijkmnpqrstuvwxyz23456789";
 static_assert(sizeof(keyAlphabet) == 33);
 
 // Padding of the rest chunk, by place in the chunk.

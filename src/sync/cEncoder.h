@@ -16,6 +16,10 @@
 // group. An n-byte input gives 8 * (n / 5 + 3) symbols, 8 more from 256 bytes on.
 namespace mvt {
 
+// The 32 symbols of a key, indexed by the five-bit value each stands for. The letters "l" and "o"
+// and the digits "0" and "1" are left out, so a key read aloud or copied by hand stays unambiguous.
+inline constexpr char keyAlphabet[] = "abcdefghijkmnpqrstuvwxyz23456789";
+
 // A byte string of fixed capacity: it never holds 32,768 bytes or more.
 struct uStr
 {

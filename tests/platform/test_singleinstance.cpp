@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <future>
+#include <unistd.h>
 
 using namespace mvt;
 
@@ -48,6 +49,9 @@ class TestSingleInstance : public QObject
 
 private slots:
     void secondInstanceIsRefusedUntilFirstEnds();
+    void unusableLockIsAFailureNotASecondCopy_data();
+    void unusableLockIsAFailureNotASecondCopy();
+    void anotherRunningCopyIsNoFailure();
     void dataFoldersAreIndependent();
     void channelIsForThisUserOnly();
     void reopenHandedOver();
@@ -91,6 +95,46 @@ void TestSingleInstance::secondInstanceIsRefusedUntilFirstEnds()
     QVERIFY(!second.tryBecomePrimary());
     first.reset();
     QVERIFY2(second.tryBecomePrimary(), "the lock goes with the first instance");
+}
+
+void TestSingleInstance::unusableLockIsAFailureNotASecondCopy_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("a file where the data folder should be") << false;
+    QTest::newRow("a read-only data folder") << true;
+}
+
+void TestSingleInstance::unusableLockIsAFailureNotASecondCopy()
+{
+    QFETCH(bool, readOnlyFolder);
+    Session session;
+    const QString folder = session.data.filePath(QStringLiteral("Morvantelo"));
+    if (readOnlyFolder) {
+        // Root writes into read-only folders all the same.
+        if (::geteuid() == 0)
+            QSKIP("a read-only folder stops no one running as root");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    } else {
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    SingleInstance instance(folder, session.runtime.path());
+    QVERIFY(!instance.tryBecomePrimary());
+    QVERIFY2(instance.lockFailure().startsWith(QStringLiteral("Cannot ")), qPrintable(instance.lockFailure()));
+    QVERIFY(instance.lockFailure().contains(folder));
+    QVERIFY(QDir(session.runtime.path()).isEmpty());
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestSingleInstance::anotherRunningCopyIsNoFailure()
+{
+    Session session;
+    SingleInstance first(session.data.path(), session.runtime.path());
+    SingleInstance second(session.data.path(), session.runtime.path());
+    QVERIFY(first.tryBecomePrimary());
+    QVERIFY(!second.tryBecomePrimary());
+    QVERIFY(second.lockFailure().isEmpty());
 }
 
 void TestSingleInstance::dataFoldersAreIndependent()

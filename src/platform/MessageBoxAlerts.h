@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/Alerts.h"
+
+namespace mvt {
+
+// Alerts as Qt message boxes: a panel is an application-modal box run in its own loop, a sheet a
+// window-modal box opened over the window that deletes itself when closed.
+class MessageBoxAlerts : public Alerts
+{
+public:
+    bool runPanel(const QString &title, const QString &text, const QString &defaultButton,
+                  const QString &alternateButton) override;
+    void showSheet(QWidget *window, Style style, const QString &message, const QString &button) override;
+};
+
+} // namespace mvt

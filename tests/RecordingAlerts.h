@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/Alerts.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace mvt::test {
+
+// Stands in for the program's alerts (the test installs it): every panel and sheet is recorded, and
+// panels are answered at once, by answer() when set (true picks the alternate button).
+class RecordingAlerts : public Alerts
+{
+public:
+    struct Panel
+    {
+        QString title;
+        QString text;
+        QString defaultButton;
+        QString alternateButton;
+    };
+    struct Sheet
+    {
+        Style style;
+        QString message;
+        QString button;
+    };
+
+    RecordingAlerts() { Alerts::setCurrent(this); }
+    ~RecordingAlerts() override { Alerts::setCurrent(nullptr); }
+    RecordingAlerts(const RecordingAlerts &) = delete;
+    RecordingAlerts &operator=(const RecordingAlerts &) = delete;
+
+    bool runPanel(const QString &title, const QString &text, const QString &defaultButton,
+                  const QString &alternateButton) override
+    {
+        panels.append({title, text, defaultButton, alternateButton});
+        return answer ? answer(panels.last()) : false;
+    }
+    void showSheet(QWidget *, Style style, const QString &message, const QString &button) override
+    {
+        sheets.append({style, message, button});
+    }
+
+    QList<Panel> panels;
+    QList<Sheet> sheets;
+    std::function<bool(const Panel &)> answer;
+};
+
+} // namespace mvt::test
