@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 
 #include "app/CustomApplication.h"
+#include "app/DesktopUpdaterUi.h"
+#include "app/RecipeLinkImport.h"
 #include "platform/MacAddress.h"
 #include "shell/MenuPopulator.h"
 #include "shell/Screen.h"
@@ -10,6 +12,8 @@
 #include "store/DatabaseFile.h"
 #include "store/LocalStore.h"
 #include "store/Option.h"
+#include "sync/Updater.h"
+#include "sync/WSClient.h"
 #include "texts/Resource.h"
 
 #include <QLocale>
@@ -39,13 +43,19 @@ bool isKnownLanguage(const QString &code)
 
 AppDelegate::AppDelegate(SecretStore &secrets, QObject *parent)
     : QObject(parent), m_secrets(secrets),
-      m_reportFailure([](const QString &text) { QMessageBox::critical(nullptr, QStringLiteral("Morvantelo"), text); })
+      m_reportFailure([](const QString &text) { QMessageBox::critical(nullptr, QStringLiteral("Morvantelo"), text); }),
+      m_updateFirstCheckMs(Updater::firstCheckMs), m_updateNextCheckMs(Updater::nextCheckMs)
 {
     ShellController::setInstance(this);
+    if (auto *application = qobject_cast<CustomApplication *>(QCoreApplication::instance()))
+        connect(application, &CustomApplication::updateCheckRequested, this, &AppDelegate::startUpdateCheck);
 }
 
 AppDelegate::~AppDelegate()
 {
+    // Workers of the import and the update checks end before the store they report to.
+    delete std::exchange(m_linkImport, nullptr);
+    qDeleteAll(findChildren<Updater *>(Qt::FindDirectChildrenOnly));
     m_startUpWindow.reset();
     m_store.reset();
     if (ShellController::instance() == this)
@@ -66,8 +76,12 @@ bool AppDelegate::applicationDidFinishLaunching()
     showStartUpWindow();
     m_localeId = preferredLanguages(QLocale::system().uiLanguages());
     m_database->setDeviceIdentifier(MacAddress().getMacAddress());
+    m_linkImport = new RecipeLinkImport(
+        *m_database, [this]() -> QWidget * { return m_startUpWindow ? m_startUpWindow->window() : nullptr; }, this);
     // The launch is over once this line is written: every later change is the user's.
     qInfo("Database: %s", qPrintable(DatabaseFile::databasePath()));
+    for (const QString &link : takePendingLinks())
+        m_linkImport->handleGetURLEvent(link);
     return true;
 }
 
@@ -82,8 +96,11 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 
 void AppDelegate::handleGetURLEvent(const QString &link)
 {
-    m_pendingLinks.append(link);
     emit linkReceived(link);
+    if (m_linkImport)
+        m_linkImport->handleGetURLEvent(link);
+    else
+        m_pendingLinks.append(link);
 }
 
 QStringList AppDelegate::takePendingLinks()
@@ -207,6 +224,28 @@ void AppDelegate::checkForUpdates()
 {
     if (auto *application = qobject_cast<CustomApplication *>(QCoreApplication::instance()))
         application->checkForUpdates();
+}
+
+void AppDelegate::startUpdateCheck()
+{
+    static DesktopUpdaterUi desktop;
+    auto *updater = new Updater({appId(), appVersion(), m_appLanguage}, desktop, this);
+    updater->setPollIntervals(m_updateFirstCheckMs, m_updateNextCheckMs);
+    updater->startUpdaterThread();
+}
+
+void AppDelegate::setUpdatePollIntervals(int firstMs, int nextMs)
+{
+    m_updateFirstCheckMs = firstMs;
+    m_updateNextCheckMs = nextMs;
+}
+
+WSClient AppDelegate::newWebServiceClient()
+{
+    inspectOptions();
+    const WSClientOptions options{m_options->userAccount().value_or(QString()),
+                                  m_options->password().value_or(QString()), m_appLanguage};
+    return WSClient([options] { return options; }, appId(), appVersion());
 }
 
 QString AppDelegate::deviceIdentifier() const

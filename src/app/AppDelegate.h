@@ -13,8 +13,10 @@ namespace mvt {
 class Database;
 class LocalStore;
 class Option;
+class RecipeLinkImport;
 class SecretStore;
 class StartUpWindowController;
+class WSClient;
 
 // The one application controller: launch, options and language, the main window's screen switching,
 // and the routing of popover closings and conflict-prompt answers to the current screen.
@@ -36,10 +38,12 @@ public:
     bool applicationDidFinishLaunching();
     // A second start of the program without a link: bring the main window back.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
-    // A "morvantelo:" link handed over by the desktop (after the launch has finished); kept until the
-    // import takes it.
+    // A "morvantelo:" link handed over by the desktop: imported once the launch has finished, kept
+    // until then.
     void handleGetURLEvent(const QString &link);
     QStringList takePendingLinks();
+    // Exists from the end of the launch on.
+    RecipeLinkImport *linkImport() const { return m_linkImport; }
 
     void createEditableCopyOfDatabaseIfNeeded();
     void initializeDatabase();
@@ -57,7 +61,14 @@ public:
     void secundaryWindowsClosed() override;
     void userRequest(int buttonTag) override;
     void checkForUpdates() override;
+    // One more update check, with its own worker and panel (what the application's request starts).
+    void startUpdateCheck();
+    // The update check's poll intervals; tests shorten them.
+    void setUpdatePollIntervals(int firstMs, int nextMs);
     QString appLanguage() const override { return m_appLanguage; }
+    // The application id sent to the web service.
+    static constexpr char kAppId[] = "Mac-Intel-10.5";
+    QString appId() const { return QString::fromLatin1(kAppId); }
     // The version sent to the web service and shown in the footer.
     static constexpr char kAppVersion[] = "1.2.2";
 
@@ -71,6 +82,9 @@ public:
     StartUpWindowController *startUpWindow() const { return m_startUpWindow.get(); }
     const QStringList &localeId() const { return m_localeId; }
     QString deviceIdentifier() const;
+    // A client for one web-service call with the account and language of the options row as it is
+    // now (read here, on the main thread); the call itself may then run on a worker thread.
+    WSClient newWebServiceClient();
 
     // The system's preferred languages reduced to base codes, with the three of the program appended.
     static QStringList preferredLanguages(const QStringList &uiLanguages);
@@ -92,7 +106,10 @@ private:
     std::unique_ptr<StartUpWindowController> m_startUpWindow;
     QStringList m_localeId;
     QStringList m_pendingLinks;
+    RecipeLinkImport *m_linkImport = nullptr;
     QString m_appLanguage;
+    int m_updateFirstCheckMs;
+    int m_updateNextCheckMs;
 };
 
 } // namespace mvt

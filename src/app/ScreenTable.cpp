@@ -1,12 +1,16 @@
 #include "app/ScreenTable.h"
 
+#include "online/AccountSettings.h"
 #include "recipes/RecipeScreens.h"
+#include "shell/StartUpWindowController.h"
 
 namespace mvt {
 
 void registerScreens(AppDelegate &app)
 {
     RecipeScreens::registerScreens(app);
+    StartUpWindowController::registerScreen(AccountSettings::kViewTag,
+                                            StartUpWindowController::PlainFactory([] { return new AccountSettings; }));
 }
 
 } // namespace mvt

@@ -1,0 +1,68 @@
+#include "app/ProgramLaunch.h"
+
+#include "platform/SingleInstance.h"
+#include "shell/StartUpWindowController.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+namespace mvt {
+
+ProgramLaunch::ProgramLaunch(SecretStore &secrets, QString argument, ScreenRegistration registerScreens,
+                             QObject *parent)
+    : QObject(parent), m_secrets(secrets), m_argument(std::move(argument)),
+      m_registerScreens(std::move(registerScreens)),
+      m_reportFailure([](const QString &text) { QMessageBox::critical(nullptr, QStringLiteral("Morvantelo"), text); })
+{}
+
+ProgramLaunch::~ProgramLaunch()
+{
+    m_delegate.reset();
+}
+
+void ProgramLaunch::setFailureReporter(AppDelegate::FailureReporter reporter)
+{
+    m_reportFailure = std::move(reporter);
+}
+
+std::optional<int> ProgramLaunch::start()
+{
+    m_instance = std::make_unique<SingleInstance>();
+    if (!m_instance->tryBecomePrimary()) {
+        if (m_instance->lockFailure().isEmpty())
+            return SingleInstance::sendToPrimary(m_argument) ? 0 : 1;
+        qCritical("%s", qPrintable(m_instance->lockFailure()));
+        m_reportFailure(m_instance->lockFailure());
+        return 1;
+    }
+
+    m_delegate = std::make_unique<AppDelegate>(m_secrets);
+    m_delegate->setFailureReporter(m_reportFailure);
+    if (m_registerScreens)
+        m_registerScreens(*m_delegate);
+    AppDelegate *delegate = m_delegate.get();
+    connect(m_instance.get(), &SingleInstance::reopenRequested, delegate, [delegate] {
+        const QWidget *window = delegate->startUpWindow() ? delegate->startUpWindow()->mainWindow() : nullptr;
+        delegate->applicationShouldHandleReopen(window && window->isVisible() && !window->isMinimized());
+    });
+    connect(m_instance.get(), &SingleInstance::linkReceived, delegate, &AppDelegate::handleGetURLEvent);
+    if (!m_argument.isEmpty())
+        m_instance->handleMessage(m_argument);
+    QTimer::singleShot(0, this, &ProgramLaunch::finishLaunching);
+    return std::nullopt;
+}
+
+void ProgramLaunch::finishLaunching()
+{
+    if (!m_delegate->applicationDidFinishLaunching()) {
+        emit launched(false);
+        QCoreApplication::exit(1);
+        return;
+    }
+    m_instance->setLaunchFinished();
+    emit launched(true);
+}
+
+} // namespace mvt
