@@ -1,37 +1,15 @@
 #include "MemorySecretStore.h"
 #include "StoreFixture.h"
+#include "WindowTexts.h"
 #include "app/AppDelegate.h"
 #include "shell/StartUpWindowController.h"
 #include "store/Option.h"
 #include "store/SecretStore.h"
 #include "texts/Resource.h"
 
-#include <QLabel>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QtTest>
 
 using namespace mvt;
-
-namespace {
-
-QStringList menuTitles(QMainWindow *window)
-{
-    QStringList titles;
-    for (QAction *action : window->menuBar()->actions())
-        titles.append(action->text());
-    return titles;
-}
-
-QStringList labelTexts(QWidget *screen)
-{
-    QStringList texts;
-    for (const QLabel *label : screen->findChildren<QLabel *>())
-        texts.append(label->text());
-    return texts;
-}
-
-} // namespace
 
 // The launch steps of the running program, in this process, on a temporary data folder.
 class TestLaunch : public QObject
@@ -108,10 +86,10 @@ void TestLaunch::spanishOptionsGiveSpanishScreenAndMenus()
     AppDelegate delegate(m_secrets);
     QVERIFY(delegate.applicationDidFinishLaunching());
     QCOMPARE(Resource::language(), QStringLiteral("ES"));
-    const QStringList titles = menuTitles(delegate.startUpWindow()->mainWindow());
+    const QStringList titles = test::menuTitles(delegate.startUpWindow()->mainWindow());
     QVERIFY2(titles.contains(QStringLiteral("Archivo")), qPrintable(titles.join(QLatin1Char(','))));
     QVERIFY2(titles.contains(QStringLiteral("Editar")), qPrintable(titles.join(QLatin1Char(','))));
-    const QStringList captions = labelTexts(delegate.currentScreen());
+    const QStringList captions = test::labelTexts(delegate.currentScreen());
     QVERIFY2(captions.contains(Resource::Form_Recipes()), qPrintable(captions.join(QLatin1Char(','))));
     QVERIFY(captions.contains(Resource::Form_ShoppingLists()));
     QVERIFY(Resource::Form_Recipes() != QStringLiteral("Recipes"));
@@ -121,14 +99,14 @@ void TestLaunch::changedLanguageRebuildsMenuBarOnce()
 {
     AppDelegate delegate(m_secrets);
     QVERIFY(delegate.applicationDidFinishLaunching());
-    const int menus = menuTitles(delegate.startUpWindow()->mainWindow()).size();
+    const int menus = test::menuTitles(delegate.startUpWindow()->mainWindow()).size();
     for (const char *language : {"pt", "es"}) {
         delegate.options()->setLanguage(QString::fromLatin1(language));
         QVERIFY(delegate.updateOptions());
         QCOMPARE(delegate.appLanguage(), QString::fromLatin1(language));
     }
     QCOMPARE(Resource::language(), QStringLiteral("ES"));
-    QCOMPARE(menuTitles(delegate.startUpWindow()->mainWindow()).size(), menus);
+    QCOMPARE(test::menuTitles(delegate.startUpWindow()->mainWindow()).size(), menus);
     QCOMPARE(test::queryInt(delegate.database(), "SELECT COUNT(*) FROM Options WHERE Language = 'es'"), 1);
 
     delegate.options()->setLanguage(QStringLiteral("xx"));

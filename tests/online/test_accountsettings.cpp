@@ -1,5 +1,6 @@
 // Runs against the real Secret Service: start it with scripts/with-keyring.sh.
 #include "RecordingAlerts.h"
+#include "WindowTexts.h"
 #include "app/AppDelegate.h"
 #include "app/CustomApplication.h"
 #include "app/ScreenTable.h"
@@ -30,22 +31,6 @@
 using namespace mvt;
 
 namespace {
-
-QStringList menuTitles(QMainWindow *window)
-{
-    QStringList titles;
-    for (QAction *action : window->menuBar()->actions())
-        titles.append(action->text());
-    return titles;
-}
-
-QStringList labelTexts(QWidget *screen)
-{
-    QStringList texts;
-    for (const QLabel *label : screen->findChildren<QLabel *>())
-        texts.append(label->text());
-    return texts;
-}
 
 // Every file of the data folder whose name starts with the database's (the database, its journal).
 QByteArray databaseBytes()
@@ -147,7 +132,7 @@ void TestAccountSettings::emptyOptionsShowEmptyFieldsAndTheirLanguage()
     QCOMPARE(items, (QStringList{"English", "español", "português"}));
     QCOMPARE(settings->languageButton()->currentIndex(), 0);
     QTRY_VERIFY(settings->inputAccount()->hasFocus());
-    const QStringList texts = labelTexts(settings);
+    const QStringList texts = test::labelTexts(settings);
     for (const QString &expected :
          {Resource::Form_AccountSettings(), Resource::Form_Account(), Resource::Form_Password(),
           Resource::Form_CreateAccount(), Resource::Form_ApplicationSettings(), Resource::Form_ApplicationLanguage(),
@@ -171,10 +156,10 @@ void TestAccountSettings::savingPortugueseSwitchesMenuBarAndNextScreen()
 
     QCOMPARE(m_delegate->appLanguage(), QStringLiteral("pt"));
     QCOMPARE(m_delegate->currentScreen()->viewTag(), 0);
-    const QStringList titles = menuTitles(m_delegate->startUpWindow()->mainWindow());
+    const QStringList titles = test::menuTitles(m_delegate->startUpWindow()->mainWindow());
     QVERIFY2(titles.contains(QStringLiteral("Arquivo")), qPrintable(titles.join(',')));
-    QVERIFY2(labelTexts(m_delegate->currentScreen()).contains(QStringLiteral("Configurações")),
-             qPrintable(labelTexts(m_delegate->currentScreen()).join(',')));
+    QVERIFY2(test::labelTexts(m_delegate->currentScreen()).contains(QStringLiteral("Configurações")),
+             qPrintable(test::labelTexts(m_delegate->currentScreen()).join(',')));
 
     AccountSettings *again = openSettings();
     QVERIFY(again);
