@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev libsqlite3-dev libcurl4-openssl-dev libsecret-1-dev libcpp-httplib-dev libssl-dev
     fonts-liberation2 poppler-utils
     gnome-keyring dbus libsecret-tools xdg-utils
+    chromium nodejs
 )
 
 missing=()
@@ -16,14 +17,25 @@ for package in "${packages[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
+# Some builds of nodejs bring npm with them; Debian's own comes as a package of its own.
+if ! command -v npm >/dev/null 2>&1; then
+    missing+=(npm)
 fi
 
-echo "Installing: ${missing[*]}"
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then
-    sudo_cmd=(sudo)
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo_cmd=(sudo)
+    fi
+    "${sudo_cmd[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-"${sudo_cmd[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+# The browser tests' npm packages, at the versions of their lockfile; again only when they changed.
+browser_tests=$(cd "$(dirname "$0")/../tests/browser" && pwd)
+installed_lock="$browser_tests/node_modules/.installed-from-lock.json"
+if ! cmp -s "$browser_tests/package-lock.json" "$installed_lock"; then
+    npm ci --prefix "$browser_tests" --ignore-scripts --no-audit --no-fund
+    cp "$browser_tests/package-lock.json" "$installed_lock"
+fi

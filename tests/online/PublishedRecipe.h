@@ -21,7 +21,11 @@ struct PublishedRecipe
     static constexpr int id = 42;
     static inline const QString device = QStringLiteral("5ace0ff1ce42");
     static inline const QString name = QStringLiteral("Soup & <co> \"%1\"");
-    static inline const QByteArray photo = QByteArray::fromHex("89504e470d0a1a0a0000");
+    // A 48 x 48 PNG of one warm colour.
+    static inline const QByteArray photo = QByteArray::fromHex(
+        "89504e470d0a1a0a0000000d4948445200000030000000300802000000d8606ed00000003a4944415478daedce410d0000080"
+        "4a0cb6555e359c416ce071b01c874bd1221212121212121212121212121212121212121212121212121a13b0b9f6778e21985"
+        "ff110000000049454e44ae426082");
 
     // Writes the recipe into a fresh store in dir and uploads it; false when the service refused.
     static bool publish(const SyncCalls &calls, const QTemporaryDir &dir)
