@@ -16,6 +16,8 @@
 #include "sync/WSClient.h"
 #include "texts/Resource.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLocale>
 #include <QMessageBox>
 
@@ -57,6 +59,8 @@ AppDelegate::~AppDelegate()
     delete std::exchange(m_linkImport, nullptr);
     qDeleteAll(findChildren<Updater *>(Qt::FindDirectChildrenOnly));
     m_startUpWindow.reset();
+    // A screen replaced just before is only deleted later; it reads the store as it goes, so it goes first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_store.reset();
     if (ShellController::instance() == this)
         ShellController::setInstance(nullptr);
