@@ -16,6 +16,7 @@ class RecordingAlerts : public Alerts
 public:
     struct Panel
     {
+        Style style;
         QString title;
         QString text;
         QString defaultButton;
@@ -33,10 +34,10 @@ public:
     RecordingAlerts(const RecordingAlerts &) = delete;
     RecordingAlerts &operator=(const RecordingAlerts &) = delete;
 
-    bool runPanel(const QString &title, const QString &text, const QString &defaultButton,
+    bool runPanel(Style style, const QString &title, const QString &text, const QString &defaultButton,
                   const QString &alternateButton) override
     {
-        panels.append({title, text, defaultButton, alternateButton});
+        panels.append({style, title, text, defaultButton, alternateButton});
         return answer ? answer(panels.last()) : false;
     }
     void showSheet(QWidget *, Style style, const QString &message, const QString &button) override

@@ -9,7 +9,8 @@ namespace mvt {
 
 bool DesktopUpdaterUi::runPanel(const UpdatePanel &panel)
 {
-    return Alerts::current().runPanel(panel.title, panel.text, panel.defaultButton, panel.alternateButton);
+    return Alerts::current().runPanel(Alerts::Style::Informational, panel.title, panel.text, panel.defaultButton,
+                                      panel.alternateButton);
 }
 
 void DesktopUpdaterUi::openUrl(const QUrl &url)

@@ -67,7 +67,8 @@ void RecipeLinkImport::downloadFinished(const std::optional<WebServices::Page> &
     --m_running;
     std::optional<int> added;
     if (page) {
-        Alerts::current().runPanel(Resource::Form_LoadRecipe(), QString(), Resource::Form_OK(), QString());
+        Alerts::current().runPanel(Alerts::Style::Informational, Resource::Form_LoadRecipe(), QString(),
+                                   Resource::Form_OK(), QString());
         added = addRecipeFrom(page->body);
     }
     Alerts::current().showSheet(m_window(), Alerts::Style::Informational,

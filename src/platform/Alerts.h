@@ -22,7 +22,7 @@ public:
 
     // A panel with a title, a text (may be empty), the default button and, when not empty, an
     // alternate button; returns once it is closed, true when the alternate button was pressed.
-    virtual bool runPanel(const QString &title, const QString &text, const QString &defaultButton,
+    virtual bool runPanel(Style style, const QString &title, const QString &text, const QString &defaultButton,
                           const QString &alternateButton) = 0;
     // A sheet on the window with one button; returns at once.
     virtual void showSheet(QWidget *window, Style style, const QString &message, const QString &button) = 0;

@@ -5,14 +5,23 @@
 
 namespace mvt {
 
-bool MessageBoxAlerts::runPanel(const QString &title, const QString &text, const QString &defaultButton,
+namespace {
+
+QMessageBox::Icon iconOf(Alerts::Style style)
+{
+    return style == Alerts::Style::Warning ? QMessageBox::Warning : QMessageBox::Information;
+}
+
+} // namespace
+
+bool MessageBoxAlerts::runPanel(Style style, const QString &title, const QString &text, const QString &defaultButton,
                                 const QString &alternateButton)
 {
     QMessageBox box;
     box.setWindowTitle(QStringLiteral("Morvantelo"));
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
-    box.setIcon(QMessageBox::Information);
+    box.setIcon(iconOf(style));
     box.setText(title);
     box.setInformativeText(text);
     QPushButton *defaultChoice = box.addButton(defaultButton, QMessageBox::AcceptRole);
@@ -31,7 +40,7 @@ void MessageBoxAlerts::showSheet(QWidget *window, Style style, const QString &me
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(QStringLiteral("Morvantelo"));
     box->setTextFormat(Qt::PlainText);
-    box->setIcon(style == Style::Warning ? QMessageBox::Warning : QMessageBox::Information);
+    box->setIcon(iconOf(style));
     box->setText(message);
     box->setDefaultButton(box->addButton(button, QMessageBox::AcceptRole));
     box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);

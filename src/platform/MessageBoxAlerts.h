@@ -9,7 +9,7 @@ namespace mvt {
 class MessageBoxAlerts : public Alerts
 {
 public:
-    bool runPanel(const QString &title, const QString &text, const QString &defaultButton,
+    bool runPanel(Style style, const QString &title, const QString &text, const QString &defaultButton,
                   const QString &alternateButton) override;
     void showSheet(QWidget *window, Style style, const QString &message, const QString &button) override;
 };

@@ -1,9 +1,9 @@
 #include "shell/ScreenDialogs.h"
 
+#include "platform/Alerts.h"
 #include "texts/Resource.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 
 namespace mvt {
 
@@ -22,22 +22,16 @@ void ScreenDialogs::setInstance(ScreenDialogs *dialogs)
     g_dialogs = dialogs;
 }
 
+// The program's alerts draw both; the screens' own double answers them in the tests.
 void ScreenDialogs::showAlert(QWidget *parent, const QString &message)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, QString(), message, QMessageBox::NoButton,
-                                parent ? parent->window() : nullptr);
-    box->setTextFormat(Qt::PlainText);
-    box->addButton(Resource::Form_OK(), QMessageBox::AcceptRole);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->open();
+    Alerts::current().showSheet(parent ? parent->window() : nullptr, Alerts::Style::Warning, message,
+                                Resource::Form_OK());
 }
 
-void ScreenDialogs::showAlertPanel(QWidget *parent, const QString &title)
+void ScreenDialogs::showAlertPanel(QWidget *, const QString &title)
 {
-    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::Ok, parent ? parent->window() : nullptr);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    Alerts::current().runPanel(Alerts::Style::Warning, title, QString(), Resource::Form_OK(), QString());
 }
 
 QString ScreenDialogs::chooseFile(QWidget *parent, const QString &title, const QStringList &extensions)

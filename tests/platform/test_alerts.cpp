@@ -53,12 +53,14 @@ void TestAlerts::panelAnswersByButton()
     QFETCH(QString, press);
     QFETCH(bool, answer);
     QStringList shown;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString title;
     QString text;
     QTimer::singleShot(0, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         QVERIFY(box);
         shown = buttonTexts(box);
+        icon = box->icon();
         title = box->text();
         text = box->informativeText();
         if (press == QLatin1String("<escape>")) {
@@ -70,8 +72,8 @@ void TestAlerts::panelAnswersByButton()
                 button->click();
     });
     MessageBoxAlerts alerts;
-    QCOMPARE(alerts.runPanel(QStringLiteral("<b>%1 title</b>"), QStringLiteral("text %s"), QStringLiteral("Close"),
-                             alternate),
+    QCOMPARE(alerts.runPanel(Alerts::Style::Warning, QStringLiteral("<b>%1 title</b>"), QStringLiteral("text %s"),
+                             QStringLiteral("Close"), alternate),
              answer);
     QStringList expected{QStringLiteral("Close")};
     if (!alternate.isEmpty())
@@ -80,6 +82,7 @@ void TestAlerts::panelAnswersByButton()
     QCOMPARE(shown, expected);
     QCOMPARE(title, QStringLiteral("<b>%1 title</b>"));
     QCOMPARE(text, QStringLiteral("text %s"));
+    QCOMPARE(icon, QMessageBox::Warning);
 }
 
 void TestAlerts::sheetStaysOnItsWindowAndLeavesTheProgramRunning()
