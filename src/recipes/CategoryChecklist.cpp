@@ -1,6 +1,8 @@
 #include "recipes/CategoryChecklist.h"
 
 #include "shell/ImageLibrary.h"
+#include "store/Category.h"
+#include "store/LocalStore.h"
 #include "texts/Resource.h"
 
 #include <QHeaderView>
@@ -54,6 +56,17 @@ public:
 private:
     std::shared_ptr<CategoryChecks> m_rows;
 };
+
+void fillCategoryChecks(CategoryChecks &rows, LocalStore &store, const std::function<bool(const QString &)> &ticked)
+{
+    rows.clear();
+    store.inspectCategories();
+    const auto categories = store.categories();
+    for (const auto &category : *categories) {
+        const QString name = category->categoryName().value_or(QString());
+        rows.append({name, ticked(name)});
+    }
+}
 
 CategoryChecklist::CategoryChecklist(std::shared_ptr<CategoryChecks> rows, const Look &look, QWidget *parent)
     : QTableView(parent), m_rows(std::move(rows)), m_model(new Model(m_rows, this))

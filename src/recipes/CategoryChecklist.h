@@ -5,9 +5,12 @@
 #include <QString>
 #include <QTableView>
 
+#include <functional>
 #include <memory>
 
 namespace mvt {
+
+class LocalStore;
 
 // One row of a category checklist: a category name and its tick.
 struct CategoryCheck
@@ -18,6 +21,11 @@ struct CategoryCheck
 // The rows are shared: the recipe screen hands its own to the category picker and reads the ticks
 // back from them.
 using CategoryChecks = QList<CategoryCheck>;
+
+// Fills the rows in place from the store's refreshed list of category names, one per name in its
+// order, ticked where ticked(name) says; the rows stay empty when there are no names, and then
+// ticked is never asked (so what it reads need not be read).
+void fillCategoryChecks(CategoryChecks &rows, LocalStore &store, const std::function<bool(const QString &)> &ticked);
 
 // A table of category names with a check picture per row; a click anywhere in a row flips its tick
 // at once and leaves no row selected, so the next click on it flips it back.

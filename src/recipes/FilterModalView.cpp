@@ -28,18 +28,13 @@ FilterModalView::FilterModalView(AppDelegate &app, QWidget *parent)
 
 void FilterModalView::selectCategories()
 {
-    m_categoriesList->clear();
     LocalStore &store = m_app.store();
-    store.inspectCategories();
-    const auto categories = store.categories();
-    if (categories->isEmpty())
-        return;
-    store.inspectFilter();
-    const auto filter = store.filterCategories();
-    for (const auto &category : *categories) {
-        const QString name = category->categoryName().value_or(QString());
-        m_categoriesList->append({name, filter->contains(name)});
-    }
+    bool filterRead = false;
+    fillCategoryChecks(*m_categoriesList, store, [&](const QString &name) {
+        if (!std::exchange(filterRead, true))
+            store.inspectFilter();
+        return store.filterCategories()->contains(name);
+    });
     m_filterTableView->reloadData();
 }
 

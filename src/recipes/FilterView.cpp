@@ -25,8 +25,8 @@ constexpr double kHeaderHeight = 106;
 
 FilterView::FilterView(AppDelegate &app, QWidget *parent) : ListScreen(kViewTag, parent), m_app(app)
 {
+    // The rows are the filtered list alone; the list of all recipes is not read again for them.
     LocalStore &store = m_app.store();
-    store.inspectRecipesList();
     store.inspectFilter();
     setHeaderView(new HeaderView(kViewTag, false));
     m_backButton = transparentButton(Resource::Form_Back(), headerView());
@@ -47,10 +47,7 @@ FilterView::FilterView(AppDelegate &app, QWidget *parent) : ListScreen(kViewTag,
         RecipeRows::columns(QStringLiteral("actionColumn")),
         [this] { return static_cast<int>(m_app.store().recipesByCategories()->size()); },
         [this](int row, int column) {
-            const auto recipes = m_app.store().recipesByCategories();
-            return row < recipes->size() && column != RecipeRows::EditColumn
-                       ? RecipeRows::cellText(*recipes->at(row), column)
-                       : QString();
+            return RecipeRows::cellText(*m_app.store().recipesByCategories(), row, column);
         });
     createGoBullets(RecipeRows::ActionColumn);
     observe(&m_app, &AppDelegate::categoriesChanged, [this] { reloadDataTableView(); });

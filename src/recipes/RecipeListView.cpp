@@ -26,10 +26,7 @@ RecipeListView::RecipeListView(AppDelegate &app, QWidget *parent)
     addViewSwitch(ViewSwitch::All);
     createTableView(
         RecipeRows::columns(QStringLiteral("actionRecipeColumn")), [this] { return recordCount(); },
-        [this](int row, int column) {
-            const auto recipes = m_app.store().recipes();
-            return row < recipes->size() ? RecipeRows::cellText(*recipes->at(row), column) : QString();
-        });
+        [this](int row, int column) { return RecipeRows::cellText(*m_app.store().recipes(), row, column); });
     createBullets(RecipeRows::EditColumn, RecipeRows::ActionColumn);
 }
 

@@ -15,8 +15,11 @@ QList<ListColumn> RecipeRows::columns(const QString &actionIdentifier)
     };
 }
 
-QString RecipeRows::cellText(const Recipe &recipe, int column)
+QString RecipeRows::cellText(const QList<std::shared_ptr<Recipe>> &recipes, int row, int column)
 {
+    if (row < 0 || row >= recipes.size())
+        return QString();
+    const Recipe &recipe = *recipes.at(row);
     switch (column) {
     case NameColumn:
         return recipe.recipeName().value_or(QString());

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace mvt {
@@ -24,7 +25,8 @@ public:
     };
 
     static QList<ListColumn> columns(const QString &actionIdentifier);
-    static QString cellText(const Recipe &recipe, int column);
+    // The text of a row of the list; nothing past its end.
+    static QString cellText(const QList<std::shared_ptr<Recipe>> &recipes, int row, int column);
     // yyyy/mm/dd for an eight-digit calendar day; nothing for 0 (never shared) or any other length.
     static QString sharedDateText(std::optional<int> sharedDate);
 };

@@ -140,7 +140,6 @@ RecipeView::RecipeView(AppDelegate &app, std::shared_ptr<Recipe> recipe)
     drawBoxes();
     createLanguageButton();
     showRecipeValues();
-    selectCategories();
     loadCategories();
     m_ingredients->load(*store.ingredientsByRecipe());
     m_photo.removeLeftovers();
@@ -318,21 +317,16 @@ void RecipeView::showRecipeValues()
 
 void RecipeView::selectCategories()
 {
-    // The rows are emptied in place: a picker showing them keeps the same rows.
-    m_categoriesList->clear();
+    // The rows are filled in place: a picker showing them keeps the same rows.
     LocalStore &store = m_app.store();
-    store.inspectCategories();
-    const auto categories = store.categories();
-    if (categories->isEmpty())
-        return;
-    store.inspectRecCategories(m_recipe);
-    const auto own = store.categoriesByRecipe();
-    for (const auto &category : *categories) {
-        const QString name = category->categoryName().value_or(QString());
-        const bool carried =
-            std::any_of(own->begin(), own->end(), [&name](const auto &row) { return row->categoryName() == name; });
-        m_categoriesList->append({name, carried});
-    }
+    SharedRecords<Category> own;
+    fillCategoryChecks(*m_categoriesList, store, [&](const QString &name) {
+        if (!own) {
+            store.inspectRecCategories(m_recipe);
+            own = store.categoriesByRecipe();
+        }
+        return std::any_of(own->begin(), own->end(), [&name](const auto &row) { return row->categoryName() == name; });
+    });
 }
 
 void RecipeView::loadCategories()

@@ -39,6 +39,9 @@ void RecipeView::editButtonActionSelector()
     if (m_attachedWindow)
         return;
     m_isEditing = true;
+    // The checklist of every category name serves the edit alone (the picker, "+" and Save), so it is
+    // built as the edit begins rather than at every opening and walk.
+    selectCategories();
     m_ingredients->beginEdit();
     m_photo.backUp(m_recipe);
     m_headerView->hide();
@@ -335,7 +338,6 @@ void RecipeView::reloadRecipeData()
         store.inspectRecCategories(m_recipe);
     }
     loadCategories();
-    selectCategories();
     drawImage();
 }
 

@@ -37,12 +37,7 @@ RecipesByCategoryView::RecipesByCategoryView(AppDelegate &app, int categoryIndex
     createTableView(
         RecipeRows::columns(QStringLiteral("actionColumn")),
         [this] { return m_hasCategory ? static_cast<int>(m_app.store().recipesByCategory()->size()) : 0; },
-        [this](int row, int column) {
-            const auto recipes = m_app.store().recipesByCategory();
-            return row < recipes->size() && column != RecipeRows::EditColumn
-                       ? RecipeRows::cellText(*recipes->at(row), column)
-                       : QString();
-        });
+        [this](int row, int column) { return RecipeRows::cellText(*m_app.store().recipesByCategory(), row, column); });
     createGoBullets(RecipeRows::ActionColumn);
 }
 
