@@ -158,14 +158,20 @@ RecipeView::RecipeView(AppDelegate &app, std::shared_ptr<Recipe> recipe)
     });
 }
 
+// A screen that goes while the program quits still has the store; a replaced one was cleaned up
+// when it was discarded, since it may be deleted only after the store is gone.
 RecipeView::~RecipeView()
 {
-    m_photo.discard(m_recipe);
+    if (!m_discarded)
+        m_photo.discard(m_recipe);
 }
 
+// A chosen photo not saved goes with the screen; the recipe's photo file stays as it was.
 void RecipeView::discard()
 {
     closePopover();
+    m_photo.discard(m_recipe);
+    m_discarded = true;
     Screen::discard();
 }
 

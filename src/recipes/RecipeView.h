@@ -228,6 +228,7 @@ private:
     QPointer<AttachedWindow> m_attachedWindow;
     QPointer<CategoriesControlView> m_viewAttached;
     bool m_sendingToSL = false;
+    bool m_discarded = false;
 };
 
 } // namespace mvt

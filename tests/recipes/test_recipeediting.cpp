@@ -71,6 +71,7 @@ private slots:
     void removedPhotoThenCancelKeepsItsBytes();
     void removedPhotoThenSaveDeletesIt();
     void unreadablePhotoChangesNothing();
+    void leavingTheScreenRemovesTheStagedPhoto();
     void commentsStopGrowingAt500();
     void tabFromACellSelectsThePreparation();
     void languageIsKeptAfterAWalk();
@@ -504,6 +505,26 @@ void TestRecipeEditing::unreadablePhotoChangesNothing()
     QCOMPARE(screen->imagePathField()->text(), QString());
     screen->saveActionSelector();
     QCOMPARE(fileBytes(photoPath(m_pie)), before);
+}
+
+void TestRecipeEditing::leavingTheScreenRemovesTheStagedPhoto()
+{
+    QTemporaryDir source;
+    QImage picture(30, 30, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    m_dialogs->chosenFile = source.filePath(QStringLiteral("yellow.png"));
+    QVERIFY(picture.save(m_dialogs->chosenFile));
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    screen->chooseFileActionSelector();
+    const QString staged = m_program->dataFolder() + QStringLiteral("/StagedImage.png");
+    QVERIFY(QFile::exists(staged));
+    // The switch table replaces the screen (as quitting would end it): the chosen photo was never saved.
+    m_program->app().changeViewWithTag(0);
+    QVERIFY(!QFile::exists(staged));
+    QVERIFY(!QFile::exists(photoPath(m_pie)));
+    QCOMPARE(modified(m_pie), 0);
 }
 
 void TestRecipeEditing::commentsStopGrowingAt500()
