@@ -43,7 +43,24 @@ QWidget *hostFor(QWidget *window)
     return window;
 }
 
+// The height the lower-left frames are flipped against inside the host, or on the screen without one.
+double flipHeight(const QWidget *host)
+{
+    if (host)
+        return host->height() + kTitleBarHeight;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().height() : 0;
+}
+
 } // namespace
+
+QPointF AttachedWindow::attachmentPoint(QWidget *window, const QWidget *widget, const QPointF &point)
+{
+    const QWidget *host = hostFor(window);
+    const QPointF global = widget->mapToGlobal(point);
+    const QPointF inHost = host ? host->mapFromGlobal(global) : global;
+    return {inHost.x(), flipHeight(host) - inHost.y()};
+}
 
 AttachedWindow *AttachedWindow::create(QWidget *view, const QPointF &point, QWidget *window, int side, double distance)
 {
@@ -160,10 +177,7 @@ void AttachedWindow::hideEvent(QHideEvent *event)
 
 double AttachedWindow::parentHeight() const
 {
-    if (m_host)
-        return m_host->height() + kTitleBarHeight;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().height() : 0;
+    return flipHeight(m_host);
 }
 
 QRectF AttachedWindow::visibleFrame() const

@@ -44,6 +44,8 @@ public:
     // one the popover is a top-level frameless window placed against the screen.
     static AttachedWindow *create(QWidget *view, const QPointF &point, QWidget *window, int side, double distance);
     ~AttachedWindow() override;
+    // A point of a widget's own coordinates, given as create() takes points for that window.
+    static QPointF attachmentPoint(QWidget *window, const QWidget *widget, const QPointF &point);
 
     QColor windowBackgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor &color);

@@ -53,6 +53,7 @@ private slots:
     void setterLimits_data();
     void setterLimits();
     void noViewNoPopover();
+    void attachmentPointOfAWidget();
     void resizedViewRedrawsTheOutline();
     void automaticSideTurnsAwayFromTheBottom();
     void clickOutsideReportsKeyLossOnce();
@@ -201,6 +202,20 @@ void TestAttachedWindow::noViewNoPopover()
     std::unique_ptr<QWidget> host(makeHost());
     QVERIFY(!AttachedWindow::create(nullptr, QPointF(10, 10), host.get(), SideBelow, 0));
     QVERIFY(host->findChildren<AttachedWindow *>().isEmpty());
+}
+
+// A point of a widget inside the host, handed to create(), is where the popover attaches.
+void TestAttachedWindow::attachmentPointOfAWidget()
+{
+    std::unique_ptr<QWidget> host(makeHost());
+    auto *field = new QWidget(host.get());
+    field->setGeometry(160, 128, 480, 24);
+    const QPointF point = AttachedWindow::attachmentPoint(host.get(), field, QPointF(240, 12));
+    QCOMPARE(point, QPointF(400, 600 - 140));
+    AttachedWindow *popover = AttachedWindow::create(makeView(300, 280), point, host.get(), SideBelow, 0);
+    popover->setViewMargin(0);
+    popover->setArrowHeight(0);
+    QCOMPARE(popover->geometry().topLeft(), QPoint(250, 140));
 }
 
 void TestAttachedWindow::resizedViewRedrawsTheOutline()
