@@ -1,5 +1,6 @@
 #include "app/ScreenTable.h"
 
+#include "lists/ListScreens.h"
 #include "online/AccountSettings.h"
 #include "recipes/RecipeScreens.h"
 #include "shell/StartUpWindowController.h"
@@ -11,6 +12,7 @@ void registerScreens(AppDelegate &app)
     RecipeScreens::registerScreens(app);
     StartUpWindowController::registerScreen(AccountSettings::kViewTag,
                                             StartUpWindowController::PlainFactory([] { return new AccountSettings; }));
+    ListScreens::registerScreens(app);
 }
 
 } // namespace mvt

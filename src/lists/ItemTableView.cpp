@@ -1,0 +1,140 @@
+#include "lists/ItemTableView.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace mvt {
+
+namespace {
+constexpr int kAutoScrollMargin = 16;
+} // namespace
+
+ItemTableView::ItemTableView(DragDataSource &dataSource, QWidget *parent) : QTableView(parent), m_dataSource(dataSource)
+{
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    // The table starts its drags itself (startRowDrag), with the data the screen gives.
+    setDragEnabled(false);
+}
+
+int ItemTableView::dropRowAt(const QPoint &position) const
+{
+    const int count = model() ? model()->rowCount() : 0;
+    const int row = rowAt(position.y());
+    if (row < 0)
+        return position.y() < 0 ? 0 : count;
+    const int top = rowViewportPosition(row);
+    return position.y() - top > rowHeight(row) / 2 ? row + 1 : row;
+}
+
+void ItemTableView::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_pressedColumn = index.isValid() ? index.column() : -1;
+    m_pressedRow = event->button() == Qt::LeftButton && index.isValid() ? index.row() : -1;
+    m_pressPosition = event->position().toPoint();
+    QTableView::mousePressEvent(event);
+}
+
+void ItemTableView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressedRow >= 0 && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+        startRowDrag();
+        return;
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void ItemTableView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    m_pressedRow = -1;
+}
+
+void ItemTableView::startRowDrag()
+{
+    const int row = std::exchange(m_pressedRow, -1);
+    auto *pasteboard = new QMimeData;
+    if (!m_dataSource.writeRowsWithIndexes({row}, *pasteboard)) {
+        delete pasteboard;
+        return;
+    }
+    auto *drag = new QDrag(this);
+    drag->setMimeData(pasteboard);
+    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    showDropGap(-1);
+}
+
+void ItemTableView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!event->mimeData()->hasFormat(QString::fromLatin1(kMovedRowsType))) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+// A drop always goes between rows, above the row nearest the pointer.
+void ItemTableView::dragMoveEvent(QDragMoveEvent *event)
+{
+    const QPoint position = event->position().toPoint();
+    const int row = dropRowAt(position);
+    const Qt::DropAction action = m_dataSource.validateDrop(event->source(), row);
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        showDropGap(-1);
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+    showDropGap(row);
+    if (position.y() < kAutoScrollMargin || position.y() > viewport()->height() - kAutoScrollMargin)
+        startAutoScroll();
+}
+
+void ItemTableView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    showDropGap(-1);
+    QTableView::dragLeaveEvent(event);
+}
+
+void ItemTableView::dropEvent(QDropEvent *event)
+{
+    const int row = dropRowAt(event->position().toPoint());
+    showDropGap(-1);
+    if (m_dataSource.acceptDrop(*event->mimeData(), event->source(), row)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void ItemTableView::showDropGap(int row)
+{
+    if (m_dropRow == row)
+        return;
+    m_dropRow = row;
+    viewport()->update();
+}
+
+void ItemTableView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (m_dropRow < 0 || !model())
+        return;
+    const int count = model()->rowCount();
+    const int y = m_dropRow < count ? rowViewportPosition(m_dropRow)
+                                    : (count > 0 ? rowViewportPosition(count - 1) + rowHeight(count - 1) : 0);
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawLine(0, y, viewport()->width(), y);
+}
+
+} // namespace mvt

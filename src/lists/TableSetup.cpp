@@ -1,0 +1,34 @@
+#include "lists/TableSetup.h"
+
+#include <QHeaderView>
+#include <QTableView>
+
+namespace mvt {
+
+void setUpTable(QTableView *table, ListTableModel *model, int rowHeight)
+{
+    model->setParent(table);
+    table->setModel(model);
+    table->setShowGrid(false);
+    table->setAlternatingRowColors(true);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setMinimumSectionSize(1);
+    for (int column = 0; column < model->columns().size(); ++column) {
+        const ListColumn &spec = model->columns()[column];
+        header->setSectionResizeMode(column, spec.fixedWidth ? QHeaderView::Fixed : QHeaderView::Stretch);
+        header->resizeSection(column, spec.width);
+    }
+}
+
+} // namespace mvt

@@ -1,0 +1,176 @@
+#include "ListFixture.h"
+#include "lists/CountOfIndexesInRange.h"
+#include "lists/ShoppListView.h"
+#include "shell/ListTableModel.h"
+
+#include <QMimeData>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace mvt;
+
+// Reordering a list's items by dragging them in delete mode.
+class TestReorder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void countOfIndexesInRange_data();
+    void countOfIndexesInRange();
+    void dropMovesTheRowAndStoresEveryPosition_data();
+    void dropMovesTheRowAndStoresEveryPosition();
+    void dropGoesIntoTheNearestGap();
+    void noDragOutsideDeleteMode();
+    void dropsFromElsewhereAreRefused();
+
+private:
+    ShoppListView *openMarket();
+    QStringList shown() const { return test::columnTexts(m_detail->itemsModel(), ShoppListView::ItemColumn); }
+
+    std::unique_ptr<test::ListProgram> m_program;
+    ShoppListView *m_detail = nullptr;
+};
+
+void TestReorder::init()
+{
+    m_program = std::make_unique<test::ListProgram>();
+    QVERIFY(m_program->launched());
+}
+
+void TestReorder::cleanup()
+{
+    m_program.reset();
+    m_detail = nullptr;
+}
+
+ShoppListView *TestReorder::openMarket()
+{
+    m_program->addList(QStringLiteral("Market"),
+                       {QStringLiteral("|A"), QStringLiteral("|B"), QStringLiteral("|C"), QStringLiteral("|D")});
+    m_program->app().changeViewWithTag(ShoppListView::kViewTag, m_program->listIndex(QStringLiteral("Market")));
+    m_detail = m_program->screenAs<ShoppListView>();
+    return m_detail && QTest::qWaitForWindowExposed(m_program->window()) ? m_detail : nullptr;
+}
+
+void TestReorder::countOfIndexesInRange_data()
+{
+    QTest::addColumn<int>("location");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("count");
+    QTest::newRow("(0, 3)") << 0 << 3 << 1;
+    QTest::newRow("(2, 4)") << 2 << 4 << 2;
+    QTest::newRow("(10, 5)") << 10 << 5 << 0;
+    QTest::newRow("(0, 0)") << 0 << 0 << 0;
+    QTest::newRow("(5, 0)") << 5 << 0 << 0;
+    QTest::newRow("(0, 10) holds all") << 0 << 10 << 3;
+}
+
+void TestReorder::countOfIndexesInRange()
+{
+    QFETCH(int, location);
+    QFETCH(int, length);
+    QFETCH(int, count);
+    QCOMPARE(mvt::countOfIndexesInRange({2, 5, 9}, location, length), count);
+}
+
+void TestReorder::dropMovesTheRowAndStoresEveryPosition_data()
+{
+    QTest::addColumn<int>("dragged");
+    QTest::addColumn<int>("above");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<int>("place");
+    QTest::newRow("A above D") << 0 << 3 << QStringList({"B", "C", "A", "D"}) << 2;
+    QTest::newRow("D above A") << 3 << 0 << QStringList({"D", "A", "B", "C"}) << 0;
+    QTest::newRow("B above itself") << 1 << 1 << QStringList({"A", "B", "C", "D"}) << 1;
+    QTest::newRow("B above C") << 1 << 2 << QStringList({"A", "B", "C", "D"}) << 1;
+    QTest::newRow("A below the last row") << 0 << 4 << QStringList({"B", "C", "D", "A"}) << 3;
+    QTest::newRow("a row above a negative row") << 2 << -1 << QStringList({"C", "A", "B", "D"}) << 0;
+}
+
+void TestReorder::dropMovesTheRowAndStoresEveryPosition()
+{
+    QFETCH(int, dragged);
+    QFETCH(int, above);
+    QFETCH(QStringList, order);
+    QFETCH(int, place);
+    QVERIFY(openMarket());
+    QTest::mouseClick(m_detail->editTile()->button(), Qt::LeftButton);
+    QMimeData drag;
+    QVERIFY(m_detail->writeRowsWithIndexes({dragged}, drag));
+    QVERIFY(drag.hasFormat(QStringLiteral("MOVED_ROWS_TYPE")));
+    QVERIFY(drag.data(QStringLiteral("COPIED_ROWS_TYPE")).contains("\"item\""));
+    QCOMPARE(m_detail->validateDrop(m_detail->itemsTableView(), above), Qt::MoveAction);
+    QVERIFY(m_detail->acceptDrop(drag, m_detail->itemsTableView(), above));
+    QCOMPARE(shown(), order);
+    QVERIFY(m_detail->isEditing());
+    QList<int> positions;
+    for (const ItemRow &row : m_detail->itemsList())
+        positions.append(row.order);
+    QCOMPARE(positions, QList<int>({0, 1, 2, 3}));
+    QCOMPARE(m_detail->moveObjectsInArrangedObjectsFromIndexes({place}, place), QList<int>({place}));
+
+    // The positions are stored: a new visit shows the same order.
+    QStringList stored;
+    for (const QString &row : m_program->storedItems(QStringLiteral("Market")))
+        stored.append(row.section(QLatin1Char('|'), 0, 0));
+    QCOMPARE(stored, order);
+    QCOMPARE(m_program->number("SELECT COUNT(DISTINCT Ordering) FROM ShoppingListItems WHERE Ordering BETWEEN 0 AND 3"),
+             4);
+    m_program->app().changeViewWithTag(2);
+    m_program->app().changeViewWithTag(ShoppListView::kViewTag, m_program->listIndex(QStringLiteral("Market")));
+    m_detail = m_program->screenAs<ShoppListView>();
+    QVERIFY(m_detail);
+    QCOMPARE(shown(), order);
+}
+
+void TestReorder::dropGoesIntoTheNearestGap()
+{
+    QVERIFY(openMarket());
+    ItemTableView *table = m_detail->itemsTableView();
+    const QRect second = table->visualRect(m_detail->itemsModel()->index(1, ShoppListView::ItemColumn));
+    QCOMPARE(table->dropRowAt(second.topLeft() + QPoint(5, 2)), 1);
+    QCOMPARE(table->dropRowAt(second.bottomLeft() + QPoint(5, -2)), 2);
+    QCOMPARE(table->dropRowAt(QPoint(5, table->viewport()->height() - 2)), 4);
+}
+
+void TestReorder::noDragOutsideDeleteMode()
+{
+    QVERIFY(openMarket());
+    QMimeData drag;
+    QVERIFY(!m_detail->writeRowsWithIndexes({0}, drag));
+    QVERIFY(drag.formats().isEmpty());
+    QTest::mouseClick(m_detail->editTile()->button(), Qt::LeftButton);
+    QVERIFY(m_detail->writeRowsWithIndexes({0}, drag));
+    QTest::mouseClick(m_detail->doneTile()->button(), Qt::LeftButton);
+    QVERIFY(!m_detail->acceptDrop(drag, m_detail->itemsTableView(), 3));
+    QCOMPARE(shown(), QStringList({"A", "B", "C", "D"}));
+    QCOMPARE(m_program->number("SELECT COUNT(*) FROM ShoppingListItems WHERE Ordering IS NOT NULL"), 0);
+}
+
+void TestReorder::dropsFromElsewhereAreRefused()
+{
+    QVERIFY(openMarket());
+    QTest::mouseClick(m_detail->editTile()->button(), Qt::LeftButton);
+    QMimeData drag;
+    QVERIFY(m_detail->writeRowsWithIndexes({0}, drag));
+    QWidget elsewhere;
+    QCOMPARE(m_detail->validateDrop(&elsewhere, 3), Qt::CopyAction);
+    QVERIFY(!m_detail->acceptDrop(drag, &elsewhere, 3));
+
+    // A drop that no drag of this table started, as another program's would arrive.
+    QWidget *viewport = m_detail->itemsTableView()->viewport();
+    QDropEvent drop(QPointF(5, viewport->height() - 2), Qt::MoveAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    QVERIFY(!drop.isAccepted());
+
+    QMimeData garbled;
+    garbled.setData(QStringLiteral("MOVED_ROWS_TYPE"), QByteArray("not rows"));
+    QVERIFY(!m_detail->acceptDrop(garbled, m_detail->itemsTableView(), 3));
+    QCOMPARE(shown(), QStringList({"A", "B", "C", "D"}));
+    QCOMPARE(m_program->number("SELECT COUNT(*) FROM ShoppingListItems WHERE Ordering IS NOT NULL"), 0);
+}
+
+QTEST_MAIN(TestReorder)
+#include "test_reorder.moc"
