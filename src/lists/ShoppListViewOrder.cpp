@@ -121,6 +121,8 @@ QList<int> ShoppListView::moveObjectsInArrangedObjectsFromIndexes(const QList<in
     }
     LocalStore &store = m_app.store();
     store.updateItemsOrder(m_shoppingList, orders);
+    // The new order is a change of the list, so the next synchronization sends it.
+    store.shoppListHasBeenModified(m_shoppingList);
     loadItems();
     reloadTable();
 

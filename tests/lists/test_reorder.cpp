@@ -97,6 +97,7 @@ void TestReorder::dropMovesTheRowAndStoresEveryPosition()
     QFETCH(int, place);
     QVERIFY(openMarket());
     QTest::mouseClick(m_detail->editTile()->button(), Qt::LeftButton);
+    QVERIFY(m_program->exec(QStringLiteral("UPDATE ShoppingLists SET ModifiedSinceSync = 0")));
     QMimeData drag;
     QVERIFY(m_detail->writeRowsWithIndexes({dragged}, drag));
     QVERIFY(drag.hasFormat(QStringLiteral("MOVED_ROWS_TYPE")));
@@ -109,6 +110,7 @@ void TestReorder::dropMovesTheRowAndStoresEveryPosition()
     for (const ItemRow &row : m_detail->itemsList())
         positions.append(row.order);
     QCOMPARE(positions, QList<int>({0, 1, 2, 3}));
+    QCOMPARE(m_program->number("SELECT ModifiedSinceSync FROM ShoppingLists"), 1);
     QCOMPARE(m_detail->moveObjectsInArrangedObjectsFromIndexes({place}, place), QList<int>({place}));
 
     // The positions are stored: a new visit shows the same order.
