@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <arpa/inet.h>
+
 namespace mvt {
 
 namespace {
@@ -70,12 +72,13 @@ Accounts::AddResult Accounts::add(const QString &name, const QString &password)
     });
 }
 
-Accounts::Verdict Accounts::verify(const QString &name, const QString &password)
+Accounts::Verdict Accounts::verify(const QString &name, const QString &password, const QString &client)
 {
     const QByteArray digest = digestOf(name, password);
+    const QString failureKey = name + QChar(0) + clientGroup(client);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const auto failures = m_failures.find(name);
+        const auto failures = m_failures.find(failureKey);
         if (failures != m_failures.end() && Clock::now() < failures->second.notBefore)
             return {Outcome::Throttled, 0};
         const auto remembered = m_remembered.find(name);
@@ -101,10 +104,10 @@ Accounts::Verdict Accounts::verify(const QString &name, const QString &password)
     const bool matches = PasswordHash::matches(stored ? stored->hash : decoyHash(), password);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!stored || !matches) {
-        noteFailure(name);
+        noteFailure(name, failureKey);
         return {Outcome::Refused, 0};
     }
-    m_failures.erase(name);
+    m_failures.erase(failureKey);
     if (m_remembered.size() >= maxTrackedNames)
         m_remembered.clear();
     m_remembered[name] = Remembered{stored->account, digest, Clock::now() + rememberFor};
@@ -132,12 +135,26 @@ QByteArray Accounts::digestOf(const QString &name, const QString &password) cons
     return hash.result();
 }
 
-void Accounts::noteFailure(const QString &name)
+QString Accounts::clientGroup(const QString &address)
+{
+    const QByteArray text = address.toLatin1();
+    in6_addr ipv6{};
+    if (inet_pton(AF_INET6, text.constData(), &ipv6) != 1)
+        return address;
+    static const unsigned char mappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    char written[INET6_ADDRSTRLEN] = {};
+    if (std::equal(mappedPrefix, mappedPrefix + 12, ipv6.s6_addr))
+        return QString::fromLatin1(inet_ntop(AF_INET, ipv6.s6_addr + 12, written, sizeof written));
+    std::fill(ipv6.s6_addr + 8, ipv6.s6_addr + 16, 0);
+    return QString::fromLatin1(inet_ntop(AF_INET6, &ipv6, written, sizeof written)) + QLatin1String("/64");
+}
+
+void Accounts::noteFailure(const QString &name, const QString &failureKey)
 {
     if (m_failures.size() >= maxTrackedNames)
         m_failures.clear();
     m_remembered.erase(name);
-    Failures &failures = m_failures[name];
+    Failures &failures = m_failures[failureKey];
     ++failures.count;
     if (failures.count > freeFailures) {
         const int wait = std::min(maxWaitSeconds, 1 << std::min(failures.count - freeFailures - 1, 6));

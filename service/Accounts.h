@@ -15,7 +15,8 @@ class ServiceDatabase;
 // The accounts of the service: names with salted slow hashes of their passwords. Checking a
 // password is slow on purpose; a password checked recently is remembered in memory as a keyed
 // digest, so a synchronization of many messages pays the slow check once. Repeated failures for
-// one name make further attempts wait.
+// one name from one client address make further attempts from that address wait; other addresses
+// still have their passwords checked, so nobody can lock an owner out by failing on purpose.
 class Accounts
 {
 public:
@@ -44,7 +45,11 @@ public:
     static bool isValidPassword(const QString &password);
 
     AddResult add(const QString &name, const QString &password);
-    Verdict verify(const QString &name, const QString &password);
+    // client is the address the attempt came from; attempts without one share one back-off.
+    Verdict verify(const QString &name, const QString &password, const QString &client = QString());
+    // The part of an address whose failures count together: an IPv4 address whole, an IPv6 address
+    // by its /64 network (one subscriber's), an IPv4 address written as IPv6 as the IPv4 address.
+    static QString clientGroup(const QString &address);
     // The account of a name, for the pages that links open (no password involved).
     std::optional<qint64> find(const QString &name);
 
@@ -63,7 +68,7 @@ private:
     };
 
     QByteArray digestOf(const QString &name, const QString &password) const;
-    void noteFailure(const QString &name);
+    void noteFailure(const QString &name, const QString &failureKey);
 
     ServiceDatabase &m_db;
     QByteArray m_secret;

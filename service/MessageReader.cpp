@@ -1,9 +1,9 @@
 #include "service/MessageReader.h"
 
+#include "service/MessageShape.h"
 #include "service/RequestRefused.h"
 
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 namespace mvt {
 
@@ -17,57 +17,6 @@ constexpr int maxDepth = 6;
 [[noreturn]] void refuse(Text reason)
 {
     throw RequestRefused(reason);
-}
-
-bool is(const QXmlStreamReader &reader, QLatin1String name)
-{
-    return reader.qualifiedName().compare(name, Qt::CaseInsensitive) == 0;
-}
-
-void checkReader(const QXmlStreamReader &reader)
-{
-    if (reader.hasError())
-        refuse(Text::Unreadable);
-}
-
-// Moves to the root element; a document type declaration (and with it every entity) is refused.
-void startRoot(QXmlStreamReader &reader)
-{
-    while (!reader.atEnd()) {
-        reader.readNext();
-        checkReader(reader);
-        if (reader.tokenType() == QXmlStreamReader::DTD || reader.tokenType() == QXmlStreamReader::EntityReference)
-            refuse(Text::Unreadable);
-        if (reader.isStartElement())
-            return;
-    }
-    refuse(Text::Unreadable);
-}
-
-// After the root element only the end of the document may follow.
-void finish(QXmlStreamReader &reader)
-{
-    checkReader(reader);
-    while (!reader.atEnd()) {
-        reader.readNext();
-        checkReader(reader);
-        if (reader.isStartElement() || reader.tokenType() == QXmlStreamReader::DTD)
-            refuse(Text::Unreadable);
-    }
-}
-
-bool nextChild(QXmlStreamReader &reader)
-{
-    const bool found = reader.readNextStartElement();
-    checkReader(reader);
-    return found;
-}
-
-QString fieldText(QXmlStreamReader &reader)
-{
-    const QString text = reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-    checkReader(reader);
-    return text;
 }
 
 QByteArray photoBytes(const QString &base64)
@@ -95,101 +44,176 @@ int number(const QStringView text, Text reason, bool emptyIsZero)
 
 } // namespace
 
-SyncMessage MessageReader::readSync(const QByteArray &utf8)
+MessageReader::MessageReader(const QByteArray &utf8, const ParseLimits &limits) : m_reader(utf8), m_limits(limits)
 {
-    QXmlStreamReader reader(utf8);
-    reader.setNamespaceProcessing(false);
-    startRoot(reader);
-    SyncMessage message;
-    if (is(reader, QLatin1String("SyncPhase1")))
-        message.phase = 1;
-    else if (is(reader, QLatin1String("SyncPhase2")))
-        message.phase = 2;
-    else
-        refuse(Text::Unreadable);
-    message.sessionId = reader.attributes().value(QLatin1String("SessionID")).toString();
+    MessageShape::check(utf8, limits);
+    m_reader.setNamespaceProcessing(false);
+}
 
-    while (nextChild(reader)) {
-        message.hasBody = true;
-        const bool recipes = is(reader, QLatin1String("Recipes"));
-        if (recipes || is(reader, QLatin1String("ShopLists"))) {
-            const RecordKind kind = recipes ? RecordKind::Recipe : RecordKind::ShopList;
-            if (reader.attributes().hasAttribute(QLatin1String("ItemsToTransfer"))) {
-                message.pageRequests.append(kind);
-                reader.skipCurrentElement();
-                checkReader(reader);
-            } else {
-                readRecords(reader, kind, message);
-            }
-        } else if (is(reader, QLatin1String("ShopListItemHistory"))) {
-            readHistory(reader, message);
-        } else {
-            reader.skipCurrentElement();
-            checkReader(reader);
-        }
-    }
-    finish(reader);
+SyncMessage MessageReader::readSync(const QByteArray &utf8, const ParseLimits &limits)
+{
+    MessageReader reader(utf8, limits);
+    SyncMessage message;
+    reader.readSyncBody(message);
     return message;
 }
 
-RecipeCopy MessageReader::readShare(const QByteArray &utf8)
+RecipeCopy MessageReader::readShare(const QByteArray &utf8, const ParseLimits &limits)
 {
-    QXmlStreamReader reader(utf8);
-    reader.setNamespaceProcessing(false);
-    startRoot(reader);
-    if (!is(reader, QLatin1String("Recipe")))
+    MessageReader reader(utf8, limits);
+    reader.startRoot();
+    if (!reader.is(QLatin1String("Recipe")))
         refuse(Text::Unreadable);
     RecipeCopy copy;
-    readRecipe(reader, copy, 0);
-    finish(reader);
+    reader.readRecipe(copy, 0);
+    reader.finish();
     return copy;
 }
 
-void MessageReader::readRecords(QXmlStreamReader &reader, RecordKind kind, SyncMessage &message)
+bool MessageReader::is(QLatin1String name) const
 {
-    const QLatin1String nodeName = kind == RecordKind::Recipe ? QLatin1String("Recipe") : QLatin1String("ShopList");
-    while (nextChild(reader)) {
-        if (!is(reader, nodeName)) {
-            reader.skipCurrentElement();
-            checkReader(reader);
-            continue;
-        }
-        const QXmlStreamAttributes attributes = reader.attributes();
-        RecordNode node;
-        node.kind = kind;
-        const std::optional<RecordKey> key = RecordKey::parse(attributes.value(QLatin1String("Id")).toString());
-        if (!key)
-            refuse(Text::BadId);
-        node.key = *key;
-        node.version = number(attributes.value(QLatin1String("Version")), Text::BadVersion, false);
-        node.status = attributes.value(QLatin1String("Status")).toString();
-        const bool phase1Status =
-            node.status == QLatin1String("U") || node.status == QLatin1String("M") || node.status == QLatin1String("D");
-        if (!phase1Status || (message.phase == 2 && node.status == QLatin1String("U")))
-            refuse(Text::BadStatus);
-        if (message.phase == 2 && node.status == QLatin1String("M")) {
-            if (kind == RecordKind::Recipe)
-                readRecipe(reader, node.recipe.emplace(), 0);
-            else
-                readShopList(reader, node.list.emplace(), 0);
-        } else {
-            reader.skipCurrentElement();
-            checkReader(reader);
-        }
-        message.records.append(node);
+    return m_reader.qualifiedName().compare(name, Qt::CaseInsensitive) == 0;
+}
+
+void MessageReader::check() const
+{
+    if (m_reader.hasError())
+        refuse(Text::Unreadable);
+    if (m_limits.expired())
+        refuse(Text::TooSlow);
+}
+
+// Moves to the root element; a document type declaration (and with it every entity) is refused.
+void MessageReader::startRoot()
+{
+    while (!m_reader.atEnd()) {
+        m_reader.readNext();
+        check();
+        if (m_reader.tokenType() == QXmlStreamReader::DTD || m_reader.tokenType() == QXmlStreamReader::EntityReference)
+            refuse(Text::Unreadable);
+        if (m_reader.isStartElement())
+            return;
+    }
+    refuse(Text::Unreadable);
+}
+
+// After the root element only the end of the document may follow.
+void MessageReader::finish()
+{
+    check();
+    while (!m_reader.atEnd()) {
+        m_reader.readNext();
+        check();
+        if (m_reader.isStartElement() || m_reader.tokenType() == QXmlStreamReader::DTD)
+            refuse(Text::Unreadable);
     }
 }
 
-void MessageReader::readHistory(QXmlStreamReader &reader, SyncMessage &message)
+bool MessageReader::nextChild()
 {
-    message.historyRequested = true;
-    while (nextChild(reader)) {
-        if (!is(reader, QLatin1String("Item"))) {
-            reader.skipCurrentElement();
-            checkReader(reader);
+    const bool found = m_reader.readNextStartElement();
+    check();
+    return found;
+}
+
+void MessageReader::skip()
+{
+    m_reader.skipCurrentElement();
+    check();
+}
+
+QString MessageReader::fieldText()
+{
+    const QString text = m_reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    check();
+    return text;
+}
+
+void MessageReader::readSyncBody(SyncMessage &message)
+{
+    startRoot();
+    if (is(QLatin1String("SyncPhase1")))
+        message.phase = 1;
+    else if (is(QLatin1String("SyncPhase2")))
+        message.phase = 2;
+    else
+        refuse(Text::Unreadable);
+    message.sessionId = m_reader.attributes().value(QLatin1String("SessionID")).toString();
+
+    while (nextChild()) {
+        message.hasBody = true;
+        const bool recipes = is(QLatin1String("Recipes"));
+        if (recipes || is(QLatin1String("ShopLists"))) {
+            const RecordKind kind = recipes ? RecordKind::Recipe : RecordKind::ShopList;
+            if (m_reader.attributes().hasAttribute(QLatin1String("ItemsToTransfer"))) {
+                // A page is sent once per message, however often it is asked for.
+                if (!message.pageRequests.contains(kind))
+                    message.pageRequests.append(kind);
+                skip();
+            } else {
+                readRecords(kind, message);
+            }
+        } else if (is(QLatin1String("ShopListItemHistory"))) {
+            readHistory(message);
+        } else {
+            skip();
+        }
+    }
+    finish();
+}
+
+void MessageReader::readRecords(RecordKind kind, SyncMessage &message)
+{
+    const QLatin1String nodeName = kind == RecordKind::Recipe ? QLatin1String("Recipe") : QLatin1String("ShopList");
+    while (nextChild()) {
+        if (!is(nodeName)) {
+            skip();
             continue;
         }
-        const QXmlStreamAttributes attributes = reader.attributes();
+        if (++m_nodes[static_cast<int>(kind)] > m_limits.maxNodes)
+            refuse(Text::TooManyRecords);
+        RecordNode node = readRecordNode(kind, message.phase);
+        // A record named twice is answered once, for the first node that names it.
+        if (m_named.emplace(kind, node.key).second)
+            message.records.append(std::move(node));
+    }
+}
+
+RecordNode MessageReader::readRecordNode(RecordKind kind, int phase)
+{
+    const QXmlStreamAttributes attributes = m_reader.attributes();
+    RecordNode node;
+    node.kind = kind;
+    const std::optional<RecordKey> key = RecordKey::parse(attributes.value(QLatin1String("Id")).toString());
+    if (!key)
+        refuse(Text::BadId);
+    node.key = *key;
+    node.version = number(attributes.value(QLatin1String("Version")), Text::BadVersion, false);
+    node.status = attributes.value(QLatin1String("Status")).toString();
+    const bool phase1Status =
+        node.status == QLatin1String("U") || node.status == QLatin1String("M") || node.status == QLatin1String("D");
+    if (!phase1Status || (phase == 2 && node.status == QLatin1String("U")))
+        refuse(Text::BadStatus);
+    if (phase == 2 && node.status == QLatin1String("M")) {
+        if (kind == RecordKind::Recipe)
+            readRecipe(node.recipe.emplace(), 0);
+        else
+            readShopList(node.list.emplace(), 0);
+    } else {
+        skip();
+    }
+    return node;
+}
+
+void MessageReader::readHistory(SyncMessage &message)
+{
+    message.historyRequested = true;
+    while (nextChild()) {
+        if (!is(QLatin1String("Item"))) {
+            skip();
+            continue;
+        }
+        const QXmlStreamAttributes attributes = m_reader.attributes();
         HistoryEntry entry;
         entry.name = attributes.value(QLatin1String("Name")).toString();
         if (entry.name.isEmpty())
@@ -202,79 +226,78 @@ void MessageReader::readHistory(QXmlStreamReader &reader, SyncMessage &message)
             entry.deletion = number(deleted, Text::Unreadable, false);
         entry.purchases = number(attributes.value(QLatin1String("Qty")), Text::Unreadable, true);
         message.history.append(entry);
-        reader.skipCurrentElement();
-        checkReader(reader);
+        skip();
     }
 }
 
-void MessageReader::readRecipe(QXmlStreamReader &reader, RecipeCopy &copy, int depth)
+void MessageReader::readRecipe(RecipeCopy &copy, int depth)
 {
     if (depth > maxDepth)
         refuse(Text::Unreadable);
-    while (nextChild(reader)) {
-        if (is(reader, QLatin1String("Name")))
-            copy.name = fieldText(reader);
-        else if (is(reader, QLatin1String("Prep")))
-            copy.preparation = fieldText(reader);
-        else if (is(reader, QLatin1String("Comments")))
-            copy.comments = fieldText(reader);
-        else if (is(reader, QLatin1String("EstServ")))
-            copy.estimatedServing = fieldText(reader);
-        else if (is(reader, QLatin1String("EstPrepTime")))
-            copy.estimatedPreparationTime = fieldText(reader);
-        else if (is(reader, QLatin1String("EstCalServ")))
-            copy.estimatedCaloriesServing = fieldText(reader);
-        else if (is(reader, QLatin1String("Lng")))
-            copy.language = fieldText(reader);
-        else if (is(reader, QLatin1String("SharedDate")))
-            copy.sharedDate = fieldText(reader);
-        else if (is(reader, QLatin1String("Img")))
-            copy.photo = photoBytes(fieldText(reader));
-        else if (is(reader, QLatin1String("Cat")))
-            copy.categories.append(fieldText(reader));
-        else if (is(reader, QLatin1String("Ing"))) {
+    while (nextChild()) {
+        if (is(QLatin1String("Name")))
+            copy.name = fieldText();
+        else if (is(QLatin1String("Prep")))
+            copy.preparation = fieldText();
+        else if (is(QLatin1String("Comments")))
+            copy.comments = fieldText();
+        else if (is(QLatin1String("EstServ")))
+            copy.estimatedServing = fieldText();
+        else if (is(QLatin1String("EstPrepTime")))
+            copy.estimatedPreparationTime = fieldText();
+        else if (is(QLatin1String("EstCalServ")))
+            copy.estimatedCaloriesServing = fieldText();
+        else if (is(QLatin1String("Lng")))
+            copy.language = fieldText();
+        else if (is(QLatin1String("SharedDate")))
+            copy.sharedDate = fieldText();
+        else if (is(QLatin1String("Img")))
+            copy.photo = photoBytes(fieldText());
+        else if (is(QLatin1String("Cat")))
+            copy.categories.append(fieldText());
+        else if (is(QLatin1String("Ing"))) {
             RecipeCopy::Ingredient ingredient;
-            while (nextChild(reader)) {
-                if (is(reader, QLatin1String("Name")))
-                    ingredient.name = fieldText(reader);
-                else if (is(reader, QLatin1String("Qty")))
-                    ingredient.quantity = fieldText(reader);
+            while (nextChild()) {
+                if (is(QLatin1String("Name")))
+                    ingredient.name = fieldText();
+                else if (is(QLatin1String("Qty")))
+                    ingredient.quantity = fieldText();
                 else
                     refuse(Text::Unreadable);
             }
             copy.ingredients.append(ingredient);
         } else {
             // Wrappers (IngList, Info, Categories) hold fields of the same record.
-            readRecipe(reader, copy, depth + 1);
+            readRecipe(copy, depth + 1);
         }
     }
 }
 
-void MessageReader::readShopList(QXmlStreamReader &reader, ShopListCopy &copy, int depth)
+void MessageReader::readShopList(ShopListCopy &copy, int depth)
 {
     if (depth > maxDepth)
         refuse(Text::Unreadable);
-    while (nextChild(reader)) {
-        if (is(reader, QLatin1String("Name")))
-            copy.name = fieldText(reader);
-        else if (is(reader, QLatin1String("Comments")))
-            copy.comments = fieldText(reader);
-        else if (is(reader, QLatin1String("Item"))) {
+    while (nextChild()) {
+        if (is(QLatin1String("Name")))
+            copy.name = fieldText();
+        else if (is(QLatin1String("Comments")))
+            copy.comments = fieldText();
+        else if (is(QLatin1String("Item"))) {
             ShopListCopy::Item item;
-            item.completed = reader.attributes()
+            item.completed = m_reader.attributes()
                                  .value(QLatin1String("Completed"))
                                  .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-            while (nextChild(reader)) {
-                if (is(reader, QLatin1String("Name")))
-                    item.name = fieldText(reader);
-                else if (is(reader, QLatin1String("Qty")))
-                    item.quantity = fieldText(reader);
+            while (nextChild()) {
+                if (is(QLatin1String("Name")))
+                    item.name = fieldText();
+                else if (is(QLatin1String("Qty")))
+                    item.quantity = fieldText();
                 else
                     refuse(Text::Unreadable);
             }
             copy.items.append(item);
         } else {
-            readShopList(reader, copy, depth + 1);
+            readShopList(copy, depth + 1);
         }
     }
 }

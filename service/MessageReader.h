@@ -1,11 +1,14 @@
 #pragma once
 
+#include "service/ParseLimits.h"
 #include "service/RecipeCopy.h"
 #include "service/SyncMessage.h"
 
 #include <QByteArray>
+#include <QXmlStreamReader>
 
-class QXmlStreamReader;
+#include <set>
+#include <utility>
 
 namespace mvt {
 
@@ -14,19 +17,35 @@ namespace mvt {
 class MessageReader
 {
 public:
-    MessageReader() = delete;
-
-    static SyncMessage readSync(const QByteArray &utf8);
+    static SyncMessage readSync(const QByteArray &utf8, const ParseLimits &limits = {});
     // The share message: one "Recipe" element in the recipe vocabulary.
-    static RecipeCopy readShare(const QByteArray &utf8);
+    static RecipeCopy readShare(const QByteArray &utf8, const ParseLimits &limits = {});
 
     static constexpr qsizetype maxPhotoBytes = 2 * 1024 * 1024;
 
 private:
-    static void readRecords(QXmlStreamReader &reader, RecordKind kind, SyncMessage &message);
-    static void readHistory(QXmlStreamReader &reader, SyncMessage &message);
-    static void readRecipe(QXmlStreamReader &reader, RecipeCopy &copy, int depth);
-    static void readShopList(QXmlStreamReader &reader, ShopListCopy &copy, int depth);
+    MessageReader(const QByteArray &utf8, const ParseLimits &limits);
+
+    bool is(QLatin1String name) const;
+    void check() const;
+    void startRoot();
+    void finish();
+    bool nextChild();
+    void skip();
+    QString fieldText();
+
+    void readSyncBody(SyncMessage &message);
+    void readRecords(RecordKind kind, SyncMessage &message);
+    RecordNode readRecordNode(RecordKind kind, int phase);
+    void readHistory(SyncMessage &message);
+    void readRecipe(RecipeCopy &copy, int depth);
+    void readShopList(ShopListCopy &copy, int depth);
+
+    QXmlStreamReader m_reader;
+    const ParseLimits &m_limits;
+    // The records named so far, per kind: a record named again is read once.
+    std::set<std::pair<RecordKind, RecordKey>> m_named;
+    int m_nodes[2] = {0, 0};
 };
 
 } // namespace mvt

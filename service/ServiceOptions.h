@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/ServiceLimits.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +29,7 @@ struct ServiceOptions
     qint64 keyMaxAge = 900;
     QString updatePolicy;
     int threads = 32;
+    ServiceLimits limits;
 
     // arguments without the program name; nullopt with a message in error for a wrong line.
     static std::optional<ServiceOptions> parse(const QStringList &arguments, QString *error);

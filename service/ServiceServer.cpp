@@ -46,14 +46,13 @@ QString param(const httplib::Request &request, const char *name)
 // below a phase-2 message with photos.
 template <class Body>
 void answer(const httplib::Request &request, httplib::Response &response, const httplib::ContentReader &reader,
-            Body &&body)
+            qint64 maxBodyBytes, Body &&body)
 {
     QByteArray bytes;
     // A declared length over the limit is refused by the HTTP layer before any byte is read.
-    bool tooLarge = QByteArray::fromStdString(request.get_header_value("Content-Length")).toULongLong() >
-                    ServiceServer::maxBodyBytes;
+    bool tooLarge = QByteArray::fromStdString(request.get_header_value("Content-Length")).toLongLong() > maxBodyBytes;
     const bool complete = reader([&](const char *data, size_t length) {
-        if (static_cast<size_t>(bytes.size()) + length > ServiceServer::maxBodyBytes) {
+        if (bytes.size() + static_cast<qint64>(length) > maxBodyBytes) {
             tooLarge = true;
             return false;
         }
@@ -90,8 +89,8 @@ QString required(const FormBody &form, const char *name)
 } // namespace
 
 ServiceServer::ServiceServer(const ServiceOptions &options, const UpdatePolicy &policy)
-    : m_options(options), m_policy(policy), m_db(options.database), m_accounts(m_db), m_sync(m_db, options.pageSize),
-      m_share(m_db, m_accounts)
+    : m_options(options), m_policy(policy), m_db(options.database), m_accounts(m_db),
+      m_sync(m_db, options.pageSize, options.limits), m_share(m_db, m_accounts)
 {
     if (!options.tlsCertificate.isEmpty()) {
         auto server = std::make_unique<httplib::SSLServer>(options.tlsCertificate.toLocal8Bit().constData(),
@@ -104,7 +103,7 @@ ServiceServer::ServiceServer(const ServiceOptions &options, const UpdatePolicy &
     }
     const int threads = options.threads;
     m_server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    m_server->set_payload_max_length(maxBodyBytes);
+    m_server->set_payload_max_length(static_cast<size_t>(options.limits.maxBodyBytes));
     m_server->set_read_timeout(30);
     m_server->set_write_timeout(30);
     routes();
@@ -173,11 +172,12 @@ void ServiceServer::routes()
     });
 }
 
-qint64 ServiceServer::verifiedAccount(const FormBody &form)
+qint64 ServiceServer::verifiedAccount(const FormBody &form, const httplib::Request &request)
 {
     const CredentialKey::Decoded credentials =
         CredentialKey::decode(required(form, "key"), m_options.keyMaxAge, QDateTime::currentSecsSinceEpoch());
-    const Accounts::Verdict verdict = m_accounts.verify(credentials.account, credentials.password);
+    const Accounts::Verdict verdict =
+        m_accounts.verify(credentials.account, credentials.password, QString::fromStdString(request.remote_addr));
     switch (verdict.outcome) {
     case Accounts::Outcome::Accepted:
         return verdict.account;
@@ -192,10 +192,10 @@ qint64 ServiceServer::verifiedAccount(const FormBody &form)
 void ServiceServer::synchronize(const httplib::Request &request, const httplib::ContentReader &reader,
                                 httplib::Response &response)
 {
-    answer(request, response, reader, [&](const FormBody &form) {
+    answer(request, response, reader, m_options.limits.maxBodyBytes, [&](const FormBody &form) {
         const QString data = required(form, "syncData");
-        const qint64 account = verifiedAccount(form);
-        const SyncMessage message = MessageReader::readSync(data.toUtf8());
+        const qint64 account = verifiedAccount(form, request);
+        const SyncMessage message = MessageReader::readSync(data.toUtf8(), ParseLimits::from(m_options.limits));
         return Envelope::success(m_sync.handle(account, message, QDateTime::currentSecsSinceEpoch()));
     });
 }
@@ -203,10 +203,10 @@ void ServiceServer::synchronize(const httplib::Request &request, const httplib::
 void ServiceServer::shareRecipe(const httplib::Request &request, const httplib::ContentReader &reader,
                                 httplib::Response &response)
 {
-    answer(request, response, reader, [&](const FormBody &form) {
+    answer(request, response, reader, m_options.limits.maxBodyBytes, [&](const FormBody &form) {
         const QString data = required(form, "recipeData");
-        const qint64 account = verifiedAccount(form);
-        m_share.share(account, data.toUtf8(), QDateTime::currentSecsSinceEpoch());
+        const qint64 account = verifiedAccount(form, request);
+        m_share.share(account, data.toUtf8(), QDateTime::currentSecsSinceEpoch(), ParseLimits::from(m_options.limits));
         return Envelope::success(QString(), ServiceTexts::text(Text::Shared, form.value(QStringLiteral("language"))));
     });
 }
@@ -214,7 +214,7 @@ void ServiceServer::shareRecipe(const httplib::Request &request, const httplib::
 void ServiceServer::checkForUpdates(const httplib::Request &request, const httplib::ContentReader &reader,
                                     httplib::Response &response)
 {
-    answer(request, response, reader, [&](const FormBody &form) {
+    answer(request, response, reader, m_options.limits.maxBodyBytes, [&](const FormBody &form) {
         return Envelope::success(m_policy.answer(form.value(QStringLiteral("appId")), required(form, "appVersion")));
     });
 }

@@ -36,9 +36,6 @@ public:
     // Ends listen(), whether it is running already or called later; listen() must be called.
     void stop();
 
-    // Largest form body read; a larger one gets a failure envelope.
-    static constexpr size_t maxBodyBytes = 32 * 1024 * 1024;
-
 private:
     void routes();
     void synchronize(const httplib::Request &request, const httplib::ContentReader &reader,
@@ -50,7 +47,7 @@ private:
     void downloadRecipe(const httplib::Request &request, httplib::Response &response);
     void viewRecipe(const httplib::Request &request, httplib::Response &response);
     void registerAccount(const httplib::Request &request, httplib::Response &response);
-    qint64 verifiedAccount(const FormBody &form);
+    qint64 verifiedAccount(const FormBody &form, const httplib::Request &request);
 
     ServiceOptions m_options;
     UpdatePolicy m_policy;

@@ -31,6 +31,9 @@ public:
         Shared,
         UnknownVersion,
         ServerFault,
+        TooManyRecords,
+        ReplyTooLarge,
+        TooSlow,
         // Pages
         PageNotFound,
         PageNotFoundText,

@@ -88,28 +88,38 @@ void SessionStore::startPaging(const QString &id, qint64 account, RecordKind kin
     ServiceDatabase::run(*queue);
 }
 
-QList<RecordKey> SessionStore::takePage(const QString &id, RecordKind kind, int count)
+QList<RecordKey> SessionStore::queued(const QString &id, RecordKind kind, int count)
 {
     QList<RecordKey> page;
+    auto select = m_db.statement(
+        "SELECT rid, device FROM session_queue WHERE session = ? AND kind = ? ORDER BY rid, device LIMIT ?");
+    select->bind(1, id);
+    select->bind(2, static_cast<int>(kind));
+    select->bind(3, count);
+    while (select->next())
+        page.append(RecordKey{select->columnInt(0), select->columnText(1)});
+    return page;
+}
+
+void SessionStore::dequeue(const QString &id, RecordKind kind, const RecordKey &key)
+{
     {
-        auto select = m_db.statement(
-            "SELECT rid, device FROM session_queue WHERE session = ? AND kind = ? ORDER BY rid, device LIMIT ?");
-        select->bind(1, id);
-        select->bind(2, static_cast<int>(kind));
-        select->bind(3, count);
-        while (select->next())
-            page.append(RecordKey{select->columnInt(0), select->columnText(1)});
-    }
-    auto remove = m_db.statement("DELETE FROM session_queue WHERE session = ? AND kind = ? AND rid = ? AND device = ?");
-    for (const RecordKey &key : page) {
+        auto remove =
+            m_db.statement("DELETE FROM session_queue WHERE session = ? AND kind = ? AND rid = ? AND device = ?");
         remove->bind(1, id);
         remove->bind(2, static_cast<int>(kind));
         remove->bind(3, key.id);
         remove->bind(4, key.device);
         ServiceDatabase::run(*remove);
-        remove->reset();
-        markSeen(id, kind, key);
     }
+    markSeen(id, kind, key);
+}
+
+QList<RecordKey> SessionStore::takePage(const QString &id, RecordKind kind, int count)
+{
+    const QList<RecordKey> page = queued(id, kind, count);
+    for (const RecordKey &key : page)
+        dequeue(id, kind, key);
     return page;
 }
 

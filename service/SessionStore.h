@@ -34,6 +34,10 @@ public:
     void markSeen(const QString &id, RecordKind kind, const RecordKey &key);
     // At the first page of a kind, queues every live record of that kind the session has not seen.
     void startPaging(const QString &id, qint64 account, RecordKind kind);
+    // The next records queued for paging, in key order, left in the queue.
+    QList<RecordKey> queued(const QString &id, RecordKind kind, int count);
+    // Takes one record off the queue: from now on it counts as sent to the session.
+    void dequeue(const QString &id, RecordKind kind, const RecordKey &key);
     QList<RecordKey> takePage(const QString &id, RecordKind kind, int count);
     int remaining(const QString &id, RecordKind kind);
 

@@ -15,9 +15,9 @@ namespace mvt {
 ShareHandler::ShareHandler(ServiceDatabase &db, Accounts &accounts) : m_db(db), m_accounts(accounts), m_records(db)
 {}
 
-void ShareHandler::share(qint64 account, const QByteArray &message, qint64 now)
+void ShareHandler::share(qint64 account, const QByteArray &message, qint64 now, const ParseLimits &limits)
 {
-    const RecipeCopy recipe = MessageReader::readShare(message);
+    const RecipeCopy recipe = MessageReader::readShare(message, limits);
     if (recipe.name.trimmed().isEmpty())
         throw RequestRefused(ServiceTexts::Text::ShareNoName);
     if (recipe.preparation.trimmed().isEmpty())

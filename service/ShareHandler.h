@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/ParseLimits.h"
 #include "service/RecipeCopy.h"
 #include "service/RecordStore.h"
 
@@ -27,7 +28,7 @@ public:
     ShareHandler(ServiceDatabase &db, Accounts &accounts);
 
     // Stores a share message; a recipe without name, preparation or ingredient raises RequestRefused.
-    void share(qint64 account, const QByteArray &message, qint64 now);
+    void share(qint64 account, const QByteArray &message, qint64 now, const ParseLimits &limits = {});
     // The live recipe a link key names, with the link's language (empty for the short key).
     std::optional<Linked> linked(const QString &key);
 

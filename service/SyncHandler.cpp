@@ -35,8 +35,9 @@ template <typename Reply> QString repliesByKind(const SyncMessage &message, Repl
 
 } // namespace
 
-SyncHandler::SyncHandler(ServiceDatabase &db, int pageSize)
-    : m_db(db), m_records(db), m_sessions(db), m_history(db), m_pageSize(pageSize)
+SyncHandler::SyncHandler(ServiceDatabase &db, int pageSize, const ServiceLimits &limits)
+    : m_db(db), m_records(db), m_sessions(db), m_history(db), m_pageSize(pageSize),
+      m_maxReply(limits.replyLimit(pageSize))
 {}
 
 QString SyncHandler::handle(qint64 account, const SyncMessage &message, qint64 now)
@@ -73,14 +74,27 @@ QString SyncHandler::handle(qint64 account, const SyncMessage &message, qint64 n
                    repliesByKind(message, [&](const RecordNode &node) { return phase2Reply(account, session, node); }) +
                    QLatin1String("</responsephase2>");
 
-        QString reply = QLatin1String("<responsephase1 SessionID=\"") + session + QLatin1String("\">");
-        reply += repliesByKind(message, [&](const RecordNode &node) { return phase1Reply(account, session, node); });
-        for (const RecordKind kind : message.pageRequests)
-            reply += page(account, session, kind);
-        if (message.historyRequested)
-            reply += history(account, message);
-        return reply + QLatin1String("</responsephase1>");
+        return phase1(account, session, message);
     });
+}
+
+QString SyncHandler::phase1(qint64 account, const QString &session, const SyncMessage &message)
+{
+    qint64 room = m_maxReply;
+    QString reply = QLatin1String("<responsephase1 SessionID=\"") + session + QLatin1String("\">");
+    reply += repliesByKind(message, [&](const RecordNode &node) {
+        QString answer = phase1Reply(account, session, node);
+        // Raised inside the transaction, so that a deletion of the same message is undone.
+        room -= answer.size();
+        if (room < 0)
+            throw RequestRefused(ServiceTexts::Text::ReplyTooLarge);
+        return answer;
+    });
+    for (const RecordKind kind : message.pageRequests)
+        reply += page(account, session, kind, room);
+    if (message.historyRequested)
+        reply += history(account, message);
+    return reply + QLatin1String("</responsephase1>");
 }
 
 QString SyncHandler::phase1Reply(qint64 account, const QString &session, const RecordNode &node)
@@ -122,15 +136,21 @@ QString SyncHandler::phase1Reply(qint64 account, const QString &session, const R
     return reply(statusD, sv);
 }
 
-QString SyncHandler::page(qint64 account, const QString &session, RecordKind kind)
+QString SyncHandler::page(qint64 account, const QString &session, RecordKind kind, qint64 &room)
 {
     m_sessions.startPaging(session, account, kind);
     QString nodes;
-    for (const RecordKey &key : m_sessions.takePage(session, kind, m_pageSize)) {
+    for (const RecordKey &key : m_sessions.queued(session, kind, m_pageSize)) {
         const RecordStore::State server = m_records.state(account, kind, key);
         // A record deleted since it was queued still fills its place, so a page is never empty.
-        nodes += server.live() ? fullCopy(account, kind, key, server.version, QStringLiteral("MS"))
-                               : ReplyWriter::node(kind, key, server.version, statusD);
+        const QString node = server.live() ? fullCopy(account, kind, key, server.version, QStringLiteral("MS"))
+                                           : ReplyWriter::node(kind, key, server.version, statusD);
+        // What does not fit waits for the next page; the first record always goes, so paging ends.
+        if (!nodes.isEmpty() && node.size() > room)
+            break;
+        m_sessions.dequeue(session, kind, key);
+        nodes += node;
+        room -= node.size();
     }
     const QString name = ReplyWriter::wrapperName(kind);
     return QLatin1Char('<') + name + QLatin1String(" Remain='") + QString::number(m_sessions.remaining(session, kind)) +

@@ -2,6 +2,7 @@
 
 #include "service/HistoryStore.h"
 #include "service/RecordStore.h"
+#include "service/ServiceLimits.h"
 #include "service/SessionStore.h"
 #include "service/SyncMessage.h"
 
@@ -12,18 +13,20 @@ namespace mvt {
 class ServiceDatabase;
 
 // The web method "Synchronize" for one account: sessions, the phase-1 rules, paging, the history
-// merge and phase 2. One message is one transaction.
+// merge and phase 2. One message is one transaction. A phase-1 reply is held to a size: a batch
+// whose answer would pass it is refused, a page takes the records that fit.
 class SyncHandler
 {
 public:
-    SyncHandler(ServiceDatabase &db, int pageSize);
+    SyncHandler(ServiceDatabase &db, int pageSize, const ServiceLimits &limits = {});
 
     // The reply payload; a refusal raises RequestRefused and changes nothing.
     QString handle(qint64 account, const SyncMessage &message, qint64 now);
 
 private:
     QString phase1Reply(qint64 account, const QString &session, const RecordNode &node);
-    QString page(qint64 account, const QString &session, RecordKind kind);
+    QString phase1(qint64 account, const QString &session, const SyncMessage &message);
+    QString page(qint64 account, const QString &session, RecordKind kind, qint64 &room);
     QString history(qint64 account, const SyncMessage &message);
     QString phase2Reply(qint64 account, const QString &session, const RecordNode &node);
     QString fullCopy(qint64 account, RecordKind kind, const RecordKey &key, int version, const QString &status);
@@ -33,6 +36,7 @@ private:
     SessionStore m_sessions;
     HistoryStore m_history;
     int m_pageSize;
+    qint64 m_maxReply;
 };
 
 } // namespace mvt

@@ -222,11 +222,20 @@ void TestServiceLoad::killedInTheMiddle()
     QVERIFY(service->start());
     addAccounts(*service, clients);
 
-    // Enough syncs that the kill lands while they run; the clients stop at their first failure.
+    // Enough syncs that the kill lands while they run; the clients stop at their first failure. The
+    // kill waits until the shared account holds a few records, however slowly the machine runs.
+    bool filled = false;
     const LoadResult result = runLoad(clients, 400, QStringLiteral("shared"), true, [&] {
-        QTest::qWait(1500);
+        const DatabaseReader reader(database);
+        filled = QTest::qWaitFor(
+            [&] {
+                return reader.text("SELECT count(*) >= 5 FROM recipes r JOIN accounts a ON a.id = r.account "
+                                   "WHERE a.name = 'shared'") == QLatin1String("1;");
+            },
+            60000);
         service->killHard();
     });
+    QVERIFY2(filled, "the shared account never got its records");
     QVERIFY2(result.failures.isEmpty(), qPrintable(result.failures.mid(0, 5).join(QLatin1Char('\n'))));
     QVERIFY2(result.stoppedByFault > 0, "the kill came after the load had ended");
     QVERIFY(!result.acknowledged.isEmpty());

@@ -38,6 +38,7 @@ private slots:
     void accountRules_data();
     void accountRules();
     void sessionsExpire();
+    void expiredSessionsArePurged();
     void updateCodes_data();
     void updateCodes();
     void updatePolicyFile();
@@ -249,6 +250,43 @@ void TestServiceParts::sessionsExpire()
     } catch (const RequestRefused &refused) {
         QCOMPARE(refused.reason(), ServiceTexts::Text::SessionUnknown);
     }
+}
+
+void TestServiceParts::expiredSessionsArePurged()
+{
+    QTemporaryDir dir;
+    ServiceDatabase db(dir.filePath(QStringLiteral("s.sqlite")));
+    Accounts accounts(db);
+    QCOMPARE(accounts.add(QStringLiteral("cook"), QStringLiteral("12345678")), Accounts::AddResult::Added);
+    const qint64 account = accounts.verify(QStringLiteral("cook"), QStringLiteral("12345678")).account;
+    SyncHandler handler(db, 1);
+    const qint64 start = 1'700'000'000;
+    const auto open = [&](qint64 now) {
+        ResponseParser parser;
+        parser.parseResponse(handler
+                                 .handle(account,
+                                         MessageReader::readSync("<SyncPhase1 SessionID=\"\"><Recipes>"
+                                                                 "<Recipe Id='1,dev' Version='0' Status='M'/></Recipes>"
+                                                                 "<Recipes ItemsToTransfer='1'/></SyncPhase1>"),
+                                         now)
+                                 .toUtf8());
+        return parser.sessionId();
+    };
+    const QString abandoned = open(start);
+    const auto rowsOf = [&](const char *table, const QString &session) {
+        const QByteArray sql = QByteArray("SELECT count(*) FROM ") + table + " WHERE " +
+                               (QByteArray(table) == "sessions" ? "id" : "session") + " = ?";
+        Statement count(db.handle(), sql.constData());
+        count.bind(1, session);
+        return count.next() ? count.columnInt(0) : -1;
+    };
+    QCOMPARE(rowsOf("sessions", abandoned), 1);
+    QCOMPARE(rowsOf("session_seen", abandoned), 1);
+    QCOMPARE(rowsOf("session_paging", abandoned), 1);
+    // A session never ended is gone from the file, with all it held, once it has expired.
+    open(start + SessionStore::idleLimitSeconds + 1);
+    for (const char *table : {"sessions", "session_seen", "session_paging", "session_queue"})
+        QVERIFY2(rowsOf(table, abandoned) == 0, table);
 }
 
 void TestServiceParts::updateCodes_data()

@@ -1,0 +1,348 @@
+#include "service/Accounts.h"
+#include "service/MessageReader.h"
+#include "service/MessageShape.h"
+#include "service/RequestRefused.h"
+#include "service/ServiceDatabase.h"
+#include "service/ServiceOptions.h"
+#include "service/SyncHandler.h"
+#include "sync/ResponseParser.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <optional>
+
+using namespace mvt;
+
+namespace {
+
+// The reason a message is refused for, or nothing when it is read.
+template <typename Read> std::optional<ServiceTexts::Text> refusal(Read &&read)
+{
+    try {
+        read();
+    } catch (const RequestRefused &refused) {
+        return refused.reason();
+    }
+    return std::nullopt;
+}
+
+QByteArray repeated(const QByteArray &part, int times)
+{
+    QByteArray all;
+    for (int i = 0; i < times; ++i)
+        all += part;
+    return all;
+}
+
+// A service handler over a database of its own with one account, its reply limit given.
+struct HandlerFixture
+{
+    explicit HandlerFixture(qint64 maxReplyBytes)
+        : db(dir.filePath(QStringLiteral("s.sqlite"))), handler(db, 20, limitsWithReply(maxReplyBytes))
+    {
+        Accounts accounts(db);
+        accounts.add(QStringLiteral("cook"), QStringLiteral("12345678"));
+        account = accounts.verify(QStringLiteral("cook"), QStringLiteral("12345678")).account;
+        ResponseParser parser;
+        parser.parseResponse(send("<SyncPhase1 SessionID=''><ShopListItemHistory/></SyncPhase1>"));
+        session = parser.sessionId().toUtf8();
+    }
+
+    static ServiceLimits limitsWithReply(qint64 maxReplyBytes)
+    {
+        ServiceLimits limits;
+        limits.maxReplyBytes = maxReplyBytes;
+        return limits;
+    }
+
+    QByteArray send(const QByteArray &message)
+    {
+        return handler.handle(account, MessageReader::readSync(message), 1'700'000'000).toUtf8();
+    }
+
+    // Recipes 1 to count, each with a photo of 60 KiB, stored at versions 1 to count.
+    void storePhotos(int count)
+    {
+        const QByteArray photo = QByteArray(60 * 1024, 'p').toBase64();
+        QByteArray nodes;
+        for (int id = 1; id <= count; ++id)
+            nodes += "<Recipe Id='" + QByteArray::number(id) + ",dev' Version='0' Status='M'><Name>R</Name><Img>" +
+                     photo + "</Img></Recipe>";
+        send("<SyncPhase2 SessionID='" + session + "'><Recipes>" + nodes + "</Recipes></SyncPhase2>");
+    }
+
+    QTemporaryDir dir;
+    ServiceDatabase db;
+    SyncHandler handler;
+    qint64 account = 0;
+    QByteArray session;
+};
+
+} // namespace
+
+// The limits that hold the service against hostile clients, part by part: the shape and size of
+// messages, the size of replies, password failures and the limit options.
+class TestServiceLimits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void messageShape_data();
+    void messageShape();
+    void repeatedRecordsAreReadOnce();
+    void recordsPerKindAreBounded();
+    void manyAttributesAndDeepNesting_data();
+    void manyAttributesAndDeepNesting();
+    void parseDeadline();
+    void pagesHoldWhatFitsTheReply();
+    void batchPastTheReplyLimitChangesNothing();
+    void failuresCountPerClientAddress();
+    void clientGroup_data();
+    void clientGroup();
+    void limitOptions_data();
+    void limitOptions();
+};
+
+void TestServiceLimits::messageShape_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("attributes at the limit") << QByteArray("<a b='1' c='2' d='3' e='4'/>") << false;
+    QTest::newRow("one attribute too many") << QByteArray("<a b='1' c='2' d='3' e='4' f='5'/>") << true;
+    QTest::newRow("equals signs and brackets in values") << QByteArray("<a b='x=y=z=w>v' c=\"==\"/>") << false;
+    QTest::newRow("depth at the limit") << QByteArray("<a><b><c><d><e/></d></c></b></a>") << false;
+    QTest::newRow("one level too deep") << QByteArray("<a><b><c><d><e><f/></e></d></c></b></a>") << true;
+    QTest::newRow("siblings do not nest") << QByteArray("<a>") + repeated("<b><c/></b>", 50) + "</a>" << false;
+    QTest::newRow("comments and CDATA are not elements")
+        << QByteArray("<a><!-- <b c=1 d=2 e=3 f=4 g=5> --><![CDATA[<x y=1 z=2 w=3 v=4 u=5>]]></a>") << false;
+    QTest::newRow("declaration") << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\" a=\"b\"?><a/>") << false;
+    QTest::newRow("document type") << QByteArray("<!DOCTYPE a><a/>") << true;
+}
+
+void TestServiceLimits::messageShape()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(bool, refused);
+    ParseLimits limits;
+    limits.maxAttributes = 4;
+    limits.maxDepth = 5;
+    QCOMPARE(refusal([&] { MessageShape::check(xml, limits); }).has_value(), refused);
+}
+
+void TestServiceLimits::repeatedRecordsAreReadOnce()
+{
+    const QByteArray node = "<Recipe Id='7,dev' Version='3' Status='U'/>";
+    const SyncMessage message = MessageReader::readSync(
+        "<SyncPhase1 SessionID=''><Recipes>" + repeated(node, 80) + "<Recipe Id='7,dev' Version='9' Status='D'/>" +
+        "</Recipes><ShopLists><ShopList Id='7,dev' Version='1' Status='U'/></ShopLists>" +
+        repeated("<Recipes ItemsToTransfer='1'/>", 3) + "</SyncPhase1>");
+    // The first node naming a record counts; a list with the same key is another record.
+    QCOMPARE(message.records.size(), 2);
+    QCOMPARE(message.records.at(0).version, 3);
+    QCOMPARE(message.records.at(1).kind, RecordKind::ShopList);
+    QCOMPARE(message.pageRequests.size(), 1);
+}
+
+void TestServiceLimits::recordsPerKindAreBounded()
+{
+    ParseLimits limits;
+    limits.maxNodes = 5;
+    const auto nodes = [](const char *name, int count) {
+        QByteArray all;
+        for (int i = 1; i <= count; ++i)
+            all += QByteArray("<") + name + " Id='" + QByteArray::number(i) + ",dev' Version='0' Status='M'/>";
+        return all;
+    };
+    const auto read = [&](int recipes, int lists) {
+        return refusal([&] {
+            MessageReader::readSync("<SyncPhase1 SessionID=''><Recipes>" + nodes("Recipe", recipes) +
+                                        "</Recipes><ShopLists>" + nodes("ShopList", lists) +
+                                        "</ShopLists></SyncPhase1>",
+                                    limits);
+        });
+    };
+    QCOMPARE(read(5, 5), std::nullopt);
+    QCOMPARE(read(6, 0), ServiceTexts::Text::TooManyRecords);
+    QCOMPARE(read(0, 6), ServiceTexts::Text::TooManyRecords);
+    // Repetitions count too: they cost reading even when they are answered once.
+    const QByteArray same = repeated("<Recipe Id='1,dev' Version='0' Status='U'/>", 6);
+    QCOMPARE(refusal([&] {
+                 MessageReader::readSync("<SyncPhase1 SessionID=''><Recipes>" + same + "</Recipes></SyncPhase1>",
+                                         limits);
+             }),
+             ServiceTexts::Text::TooManyRecords);
+}
+
+void TestServiceLimits::manyAttributesAndDeepNesting_data()
+{
+    QTest::addColumn<bool>("share");
+    QTest::addColumn<QByteArray>("inside");
+    QByteArray attributes;
+    for (int i = 0; i < 20; ++i)
+        attributes += " a" + QByteArray::number(i) + "=''";
+    const QByteArray deep = repeated("<IngList>", 100000) + repeated("</IngList>", 100000);
+    QTest::newRow("phase 2, many attributes") << false << "<Name" + attributes + ">A</Name>";
+    QTest::newRow("phase 2, deep nesting") << false << "<Name>A</Name>" + deep;
+    QTest::newRow("share, many attributes") << true << "<Name" + attributes + ">A</Name>";
+    QTest::newRow("share, deep nesting") << true << "<Name>A</Name>" + deep;
+}
+
+void TestServiceLimits::manyAttributesAndDeepNesting()
+{
+    QFETCH(bool, share);
+    QFETCH(QByteArray, inside);
+    const auto read = [&] {
+        if (share)
+            MessageReader::readShare("<Recipe>" + inside + "</Recipe>");
+        else
+            MessageReader::readSync("<SyncPhase2 SessionID='s'><Recipes><Recipe Id='1,dev' Version='0' Status='M'>" +
+                                    inside + "</Recipe></Recipes></SyncPhase2>");
+    };
+    QCOMPARE(refusal(read), ServiceTexts::Text::Unreadable);
+}
+
+void TestServiceLimits::parseDeadline()
+{
+    ParseLimits limits;
+    limits.deadline = ParseLimits::Clock::now() - std::chrono::seconds(1);
+    QCOMPARE(refusal([&] {
+                 MessageReader::readSync("<SyncPhase1 SessionID=''><ShopListItemHistory/></SyncPhase1>", limits);
+             }),
+             ServiceTexts::Text::TooSlow);
+}
+
+void TestServiceLimits::pagesHoldWhatFitsTheReply()
+{
+    // Two photos of 60 KiB (80 KiB in Base64) fit, a third does not.
+    HandlerFixture fixture(200 * 1024);
+    fixture.storePhotos(5);
+    QList<int> pages;
+    ResponseParser device;
+    do {
+        device.resetParser();
+        device.recipes().clear();
+        device.parseResponse(fixture.send("<SyncPhase1 SessionID='" + device.sessionId().toUtf8() +
+                                          "'><Recipes ItemsToTransfer='1'/></SyncPhase1>"));
+        pages << device.recipes().size();
+    } while (device.remainRecipes() != QLatin1String("0") && pages.size() < 10);
+    QCOMPARE(pages, QList<int>({2, 2, 1}));
+
+    // Even a limit below one record sends one per page, so paging comes to its end.
+    HandlerFixture tight(1024);
+    tight.storePhotos(5);
+    ResponseParser single;
+    single.parseResponse(tight.send("<SyncPhase1 SessionID=''><Recipes ItemsToTransfer='1'/></SyncPhase1>"));
+    QCOMPARE(single.recipes().size(), 1);
+    QCOMPARE(single.remainRecipes(), QStringLiteral("4"));
+}
+
+void TestServiceLimits::batchPastTheReplyLimitChangesNothing()
+{
+    HandlerFixture fixture(100 * 1024);
+    fixture.storePhotos(2);
+    fixture.send("<SyncPhase2 SessionID='" + fixture.session +
+                 "'><Recipes><Recipe Id='3,dev' Version='0' Status='M'><Name>C</Name></Recipe></Recipes></SyncPhase2>");
+    const QByteArray opening = "<SyncPhase1 SessionID='" + fixture.session + "'><Recipes>";
+    // Two full copies with photos would pass the limit: the batch is refused, its deletion undone.
+    QCOMPARE(refusal([&] {
+                 fixture.send(opening +
+                              "<Recipe Id='3,dev' Version='3' Status='D'/><Recipe Id='1,dev' Version='0' Status='U'/>"
+                              "<Recipe Id='2,dev' Version='0' Status='U'/></Recipes></SyncPhase1>");
+             }),
+             ServiceTexts::Text::ReplyTooLarge);
+    ResponseParser parser;
+    parser.parseResponse(fixture.send(opening + "<Recipe Id='3,dev' Version='0' Status='U'/>"
+                                                "<Recipe Id='1,dev' Version='0' Status='U'/></Recipes></SyncPhase1>"));
+    QCOMPARE(parser.recipes().size(), 2);
+    for (const RecipeData &record : parser.recipes())
+        QCOMPARE(record.modifiedSinceSync().value_or(QString()), QStringLiteral("MS"));
+}
+
+void TestServiceLimits::failuresCountPerClientAddress()
+{
+    QTemporaryDir dir;
+    ServiceDatabase db(dir.filePath(QStringLiteral("s.sqlite")));
+    Accounts accounts(db);
+    QCOMPARE(accounts.add(QStringLiteral("cook"), QStringLiteral("right-password")), Accounts::AddResult::Added);
+    const QString guesser = QStringLiteral("192.0.2.7");
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(accounts.verify(QStringLiteral("cook"), QStringLiteral("guess %1").arg(i), guesser).outcome !=
+                Accounts::Outcome::Accepted);
+    // The owner elsewhere gets in; the guesser's address still waits, even with the right password.
+    QCOMPARE(accounts.verify(QStringLiteral("cook"), QStringLiteral("right-password"), QStringLiteral("198.51.100.1"))
+                 .outcome,
+             Accounts::Outcome::Accepted);
+    QCOMPARE(accounts.verify(QStringLiteral("cook"), QStringLiteral("right-password"), guesser).outcome,
+             Accounts::Outcome::Throttled);
+    // One IPv6 subscriber's addresses count together.
+    for (int i = 0; i < 4; ++i)
+        accounts.verify(QStringLiteral("cook"), QStringLiteral("guess"), QStringLiteral("2001:db8:1:2::%1").arg(i + 1));
+    QCOMPARE(
+        accounts.verify(QStringLiteral("cook"), QStringLiteral("guess"), QStringLiteral("2001:db8:1:2::99")).outcome,
+        Accounts::Outcome::Throttled);
+    QCOMPARE(
+        accounts.verify(QStringLiteral("cook"), QStringLiteral("right-password"), QStringLiteral("2001:db8:1:3::1"))
+            .outcome,
+        Accounts::Outcome::Accepted);
+}
+
+void TestServiceLimits::clientGroup_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("group");
+    QTest::newRow("IPv4") << "192.0.2.7"
+                          << "192.0.2.7";
+    QTest::newRow("IPv4 written as IPv6") << "::ffff:192.0.2.7"
+                                          << "192.0.2.7";
+    QTest::newRow("IPv6 by its network") << "2001:db8:1:2:aaaa:bbbb:cccc:dddd"
+                                         << "2001:db8:1:2::/64";
+    QTest::newRow("none") << ""
+                          << "";
+}
+
+void TestServiceLimits::clientGroup()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, group);
+    QCOMPARE(Accounts::clientGroup(address), group);
+}
+
+void TestServiceLimits::limitOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("sizes with units") << QStringList{"--max-body", "8M", "--max-reply", "512K", "--buffer-budget", "1G"}
+                                      << true;
+    QTest::newRow("unknown unit") << QStringList{"--max-body", "8Q"} << false;
+    QTest::newRow("too few nodes") << QStringList{"--max-nodes", "4"} << false;
+    QTest::newRow("no rate") << QStringList{"--min-rate", "0"} << false;
+    QTest::newRow("times") << QStringList{"--header-timeout", "3", "--parse-timeout", "4", "--keep-alive-max", "7"}
+                           << true;
+}
+
+void TestServiceLimits::limitOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, valid);
+    QString error;
+    const std::optional<ServiceOptions> options = ServiceOptions::parse(arguments + QStringList{"--db", "x"}, &error);
+    QCOMPARE(options.has_value(), valid);
+    if (!options)
+        return;
+    const ServiceLimits &limits = options->limits;
+    if (arguments.contains(QLatin1String("--max-body"))) {
+        QCOMPARE(limits.maxBodyBytes, 8 * ServiceLimits::mib);
+        QCOMPARE(limits.replyLimit(20), 512 * ServiceLimits::kib);
+        QCOMPARE(limits.bufferBudgetBytes, 1024 * ServiceLimits::mib);
+    } else {
+        QCOMPARE(limits.headerSeconds, 3);
+        QCOMPARE(limits.parseSeconds, 4);
+        QCOMPARE(limits.keepAliveRequests, 7);
+        // Without --max-reply a reply has room for a full page at the photo cap.
+        QCOMPARE(limits.replyLimit(20), 60 * ServiceLimits::mib);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestServiceLimits)
+#include "test_servicelimits.moc"
