@@ -1,11 +1,14 @@
 #include "service/ServiceServer.h"
 
+#include "service/BufferedStream.h"
 #include "service/CredentialKey.h"
 #include "service/Envelope.h"
 #include "service/FormBody.h"
+#include "service/FrontServer.h"
 #include "service/MessageReader.h"
 #include "service/Pages.h"
 #include "service/RequestRefused.h"
+#include "service/TlsContext.h"
 #include "store/DatabaseError.h"
 
 #include <QDateTime>
@@ -13,6 +16,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
@@ -92,21 +96,21 @@ ServiceServer::ServiceServer(const ServiceOptions &options, const UpdatePolicy &
     : m_options(options), m_policy(policy), m_db(options.database), m_accounts(m_db),
       m_sync(m_db, options.pageSize, options.limits), m_share(m_db, m_accounts)
 {
-    if (!options.tlsCertificate.isEmpty()) {
-        auto server = std::make_unique<httplib::SSLServer>(options.tlsCertificate.toLocal8Bit().constData(),
-                                                           options.tlsKey.toLocal8Bit().constData());
-        if (!server->is_valid())
-            throw std::runtime_error("the TLS certificate or key cannot be read");
-        m_server = std::move(server);
-    } else {
-        m_server = std::make_unique<httplib::Server>();
-    }
-    const int threads = options.threads;
-    m_server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    // A client that goes away while its TLS reply is written must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!options.tlsCertificate.isEmpty())
+        m_tls = std::make_unique<TlsContext>(options.tlsCertificate, options.tlsKey);
+    m_server = std::make_unique<FrontServer>([this](int socket) { m_front->admit(socket); });
     m_server->set_payload_max_length(static_cast<size_t>(options.limits.maxBodyBytes));
-    m_server->set_read_timeout(30);
-    m_server->set_write_timeout(30);
+    m_server->set_keep_alive_max_count(static_cast<size_t>(options.limits.keepAliveRequests));
+    m_server->set_keep_alive_timeout(options.limits.keepAliveSeconds);
     routes();
+    m_front = std::make_unique<ConnectionFront>(
+        m_options.limits, options.threads,
+        [this](FramedRequest &&request, const PeerAddress &peer, bool closeAfter) {
+            return answerRequest(std::move(request), peer, closeAfter);
+        },
+        m_tls.get());
 }
 
 ServiceServer::~ServiceServer() = default;
@@ -114,16 +118,28 @@ ServiceServer::~ServiceServer() = default;
 int ServiceServer::bind()
 {
     const std::string host = m_options.listen.toStdString();
-    if (m_options.port == 0)
-        return m_server->bind_to_any_port(host);
-    return m_server->bind_to_port(host, m_options.port) ? m_options.port : -1;
+    const int port = m_options.port == 0                            ? m_server->bind_to_any_port(host)
+                     : m_server->bind_to_port(host, m_options.port) ? m_options.port
+                                                                    : -1;
+    if (port > 0)
+        m_server->setBacklog(m_options.limits.maxConnections);
+    return port;
 }
 
 bool ServiceServer::listen()
 {
     const bool served = m_stopRequested || m_server->listen_after_bind();
     m_listenEnded = true;
+    m_front->stop();
     return served;
+}
+
+ConnectionFront::Reply ServiceServer::answerRequest(FramedRequest &&request, const PeerAddress &peer, bool closeAfter)
+{
+    BufferedStream stream(std::move(request), peer);
+    bool closed = false;
+    const bool answered = m_server->answer(stream, closeAfter, closed);
+    return {stream.takeReply(), closeAfter || closed || !answered};
 }
 
 void ServiceServer::stop()

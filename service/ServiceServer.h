@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/Accounts.h"
+#include "service/ConnectionFront.h"
 #include "service/ServiceDatabase.h"
 #include "service/ServiceOptions.h"
 #include "service/ShareHandler.h"
@@ -12,7 +13,6 @@
 
 namespace httplib {
 class ContentReader;
-class Server;
 struct Request;
 struct Response;
 } // namespace httplib
@@ -20,6 +20,8 @@ struct Response;
 namespace mvt {
 
 class FormBody;
+class FrontServer;
+class TlsContext;
 
 // The HTTP server: every web method and page of the service over one database.
 class ServiceServer
@@ -38,6 +40,7 @@ public:
 
 private:
     void routes();
+    ConnectionFront::Reply answerRequest(FramedRequest &&request, const PeerAddress &peer, bool closeAfter);
     void synchronize(const httplib::Request &request, const httplib::ContentReader &reader,
                      httplib::Response &response);
     void shareRecipe(const httplib::Request &request, const httplib::ContentReader &reader,
@@ -55,7 +58,9 @@ private:
     Accounts m_accounts;
     SyncHandler m_sync;
     ShareHandler m_share;
-    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<TlsContext> m_tls;
+    std::unique_ptr<FrontServer> m_server;
+    std::unique_ptr<ConnectionFront> m_front;
     std::atomic<bool> m_stopRequested = false;
     std::atomic<bool> m_listenEnded = false;
 };

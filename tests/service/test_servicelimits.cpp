@@ -1,6 +1,7 @@
 #include "service/Accounts.h"
 #include "service/MessageReader.h"
 #include "service/MessageShape.h"
+#include "service/RequestFramer.h"
 #include "service/RequestRefused.h"
 #include "service/ServiceDatabase.h"
 #include "service/ServiceOptions.h"
@@ -81,13 +82,16 @@ struct HandlerFixture
 
 } // namespace
 
-// The limits that hold the service against hostile clients, part by part: the shape and size of
-// messages, the size of replies, password failures and the limit options.
+// The limits that hold the service against hostile clients, part by part: request framing, the
+// shape and size of messages, the size of replies, password failures and the limit options.
 class TestServiceLimits : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void framing_data();
+    void framing();
+    void goAheadIsGivenOnce();
     void messageShape_data();
     void messageShape();
     void repeatedRecordsAreReadOnce();
@@ -103,6 +107,121 @@ private slots:
     void limitOptions_data();
     void limitOptions();
 };
+
+void TestServiceLimits::framing_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("progress");
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("tooLarge");
+    QTest::addColumn<QByteArray>("leftover");
+    const int complete = int(RequestFramer::Progress::Complete);
+    const int failed = int(RequestFramer::Progress::Failed);
+    const int needMore = int(RequestFramer::Progress::NeedMore);
+    const QByteArray post = "POST /p HTTP/1.1\r\n";
+
+    QTest::newRow("stated length, next request behind it") << post + "Host: x\r\nContent-Length: 5\r\n\r\nhelloGET /"
+                                                           << complete << post + "Host: x\r\nContent-Length: 5\r\n\r\n"
+                                                           << QByteArray("hello") << false << QByteArray("GET /");
+    QTest::newRow("no body") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << complete
+                             << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n") << QByteArray()
+                             << false << QByteArray();
+    QTest::newRow("chunked, with an extension and a trailer")
+        << post + "Transfer-Encoding: Chunked\r\n\r\n5;x=y\r\nhello\r\n6\r\n world\r\n0\r\nT: v\r\n\r\nnext" << complete
+        << post + "Content-Length: 11\r\n\r\n"
+        << QByteArray("hello world") << false << QByteArray("next");
+    QTest::newRow("go-ahead header left out") << post + "Expect: 100-continue\r\nContent-Length: 2\r\n\r\nab"
+                                              << complete << post + "Content-Length: 2\r\n\r\n"
+                                              << QByteArray("ab") << false << QByteArray();
+    QTest::newRow("empty lines before the request")
+        << QByteArray("\r\n\r\nGET / HTTP/1.1\r\n\r\n") << complete
+        << QByteArray("GET / HTTP/1.1\r\nContent-Length: 0\r\n\r\n") << QByteArray() << false << QByteArray();
+    QTest::newRow("same length twice") << post + "Content-Length: 1\r\nContent-Length: 1\r\n\r\na" << complete
+                                       << post + "Content-Length: 1\r\n\r\n"
+                                       << QByteArray("a") << false << QByteArray();
+    QTest::newRow("stated length past the limit")
+        << post + "Content-Length: 2000\r\n\r\nabc" << complete << post + "Content-Length: 2000\r\n\r\n"
+        << QByteArray() << true << QByteArray();
+    QTest::newRow("chunk past the limit")
+        << post + "Transfer-Encoding: chunked\r\n\r\n3e9\r\nabc" << complete << post + "Content-Length: 1001\r\n\r\n"
+        << QByteArray() << true << QByteArray();
+    QTest::newRow("small chunks past the limit")
+        << post + "Transfer-Encoding: chunked\r\n\r\n" + repeated("1\r\na\r\n", 1001) << complete
+        << post + "Content-Length: 1001\r\n\r\n"
+        << QByteArray() << true << QByteArray();
+    QTest::newRow("not yet whole") << post + "Content-Length: 5\r\n\r\nhel" << needMore << QByteArray() << QByteArray()
+                                   << false << QByteArray();
+    // Failures: the head column holds the status.
+    QTest::newRow("head too long") << post + "X: " + QByteArray(1100, 'x') + "\r\n\r\n"
+                                   << failed << QByteArray("431") << QByteArray() << false << QByteArray();
+    QTest::newRow("head without end, too long")
+        << post + QByteArray(1100, 'x') << failed << QByteArray("431") << QByteArray() << false << QByteArray();
+    QTest::newRow("both framings") << post + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                   << failed << QByteArray("400") << QByteArray() << false << QByteArray();
+    QTest::newRow("another transfer coding") << post + "Transfer-Encoding: gzip\r\n\r\n"
+                                             << failed << QByteArray("501") << QByteArray() << false << QByteArray();
+    QTest::newRow("chunk size not a number") << post + "Transfer-Encoding: chunked\r\n\r\nzz\r\n"
+                                             << failed << QByteArray("400") << QByteArray() << false << QByteArray();
+    QTest::newRow("chunk without its line end") << post + "Transfer-Encoding: chunked\r\n\r\n1\r\naXY" << failed
+                                                << QByteArray("400") << QByteArray() << false << QByteArray();
+    QTest::newRow("folded header") << post + "Host: x\r\n y\r\n\r\n"
+                                   << failed << QByteArray("400") << QByteArray() << false << QByteArray();
+    QTest::newRow("blank before the colon") << post + "Host : x\r\n\r\n"
+                                            << failed << QByteArray("400") << QByteArray() << false << QByteArray();
+    QTest::newRow("lengths that differ") << post + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab" << failed
+                                         << QByteArray("400") << QByteArray() << false << QByteArray();
+    QTest::newRow("length not a number") << post + "Content-Length: 1x\r\n\r\n"
+                                         << failed << QByteArray("400") << QByteArray() << false << QByteArray();
+}
+
+void TestServiceLimits::framing()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, progress);
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, tooLarge);
+    QFETCH(QByteArray, leftover);
+    // Whole at once, and a byte at a time as a slow client sends it: the same request comes out.
+    for (const bool byteByByte : {false, true}) {
+        RequestFramer framer(1024, 1000);
+        std::string buffer;
+        RequestFramer::Progress seen = RequestFramer::Progress::NeedMore;
+        for (qsizetype sent = 0; sent < input.size() && seen == RequestFramer::Progress::NeedMore;) {
+            const qsizetype step = byteByByte ? 1 : input.size();
+            buffer.append(input.constData() + sent, static_cast<size_t>(step));
+            sent += step;
+            seen = framer.scan(buffer);
+        }
+        QCOMPARE(int(seen), progress);
+        if (seen == RequestFramer::Progress::Failed) {
+            QCOMPARE(QByteArray::number(framer.failureStatus()), head);
+        } else if (seen == RequestFramer::Progress::Complete) {
+            QCOMPARE(framer.tooLarge(), tooLarge);
+            const FramedRequest request = framer.take(buffer);
+            QCOMPARE(QByteArray::fromStdString(request.head), head);
+            QCOMPARE(QByteArray::fromStdString(request.body), body);
+            if (!tooLarge && !byteByByte)
+                QCOMPARE(QByteArray::fromStdString(buffer), leftover);
+        }
+    }
+}
+
+void TestServiceLimits::goAheadIsGivenOnce()
+{
+    RequestFramer framer(1024, 1000);
+    std::string buffer = "POST /p HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\n";
+    QCOMPARE(framer.scan(buffer), RequestFramer::Progress::NeedMore);
+    QVERIFY(framer.wantsContinue());
+    buffer += "abc";
+    QCOMPARE(framer.scan(buffer), RequestFramer::Progress::Complete);
+    framer.take(buffer);
+    // No go-ahead for a body that is refused anyway: the client need not send it.
+    buffer = "POST /p HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 3000\r\n\r\n";
+    QCOMPARE(framer.scan(buffer), RequestFramer::Progress::Complete);
+    QVERIFY(!framer.wantsContinue());
+}
 
 void TestServiceLimits::messageShape_data()
 {

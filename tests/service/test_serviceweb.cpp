@@ -1,5 +1,6 @@
 #include "DatabaseReader.h"
 #include "Messages.h"
+#include "RawConnection.h"
 #include "ServiceProcess.h"
 #include "SyncCalls.h"
 #include "SyncScenario.h"
@@ -29,11 +30,13 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void signUpAndWrongPassword();
+    void signUpAsABrowserPosts();
     void repeatedFailuresWait();
     void oldKeysRefused();
     void envelopeOverHttp();
     void fieldsInAnyOrder();
     void oversizedBodyGetsAnEnvelope();
+    void oversizedChunkedBodyGetsAnEnvelope();
     void largeMessagesPass();
     void shareRecipe_data();
     void shareRecipe();
@@ -126,6 +129,19 @@ void TestServiceWeb::signUpAndWrongPassword()
     QVERIFY(other.sessionId().isEmpty());
 }
 
+void TestServiceWeb::signUpAsABrowserPosts()
+{
+    // A browser writes blanks in a form as "+".
+    const httplib::Result result = post("/Register", "name=a+b&password=pass+word+1&language=en");
+    QVERIFY(result);
+    QCOMPARE(result->status, 200);
+    ResponseParser parser;
+    const WSResponse response =
+        SyncCalls(QStringLiteral("a b"), QStringLiteral("pass word 1")).phase(1, Messages::recipesPage(), parser);
+    QVERIFY2(response.success(), qPrintable(response.message()));
+    SyncCalls(QStringLiteral("a b"), QStringLiteral("pass word 1")).endSession(parser);
+}
+
 void TestServiceWeb::repeatedFailuresWait()
 {
     QCOMPARE(addAccount(QStringLiteral("guarded"), QStringLiteral("secret-right")), QStringLiteral("200"));
@@ -200,6 +216,20 @@ void TestServiceWeb::oversizedBodyGetsAnEnvelope()
     QVERIFY(result);
     QCOMPARE(result->status, 200);
     QCOMPARE(QByteArray::fromStdString(result->body), Envelope::failure(QStringLiteral("The request is too large")));
+}
+
+void TestServiceWeb::oversizedChunkedBodyGetsAnEnvelope()
+{
+    // A body sent in chunks states no length up front; the limit holds all the same.
+    RawConnection connection(m_service->port());
+    QVERIFY(connection.send("POST /services/syncservice.asmx/Synchronize HTTP/1.1\r\nHost: s\r\n"
+                            "Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n"));
+    const std::string chunk = "100000\r\n" + std::string(1024 * 1024, 'a') + "\r\n";
+    for (int i = 0; i < 33 && connection.send(chunk); ++i) {
+    }
+    const std::string reply = connection.readUntil("</string>", std::chrono::seconds(30));
+    QVERIFY2(reply.find("HTTP/1.1 200") == 0, reply.substr(0, 200).c_str());
+    QVERIFY(QByteArray::fromStdString(reply).endsWith(Envelope::failure(QStringLiteral("The request is too large"))));
 }
 
 void TestServiceWeb::largeMessagesPass()
