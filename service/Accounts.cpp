@@ -30,9 +30,22 @@ const QByteArray &decoyHash()
     return hash;
 }
 
+// One of the slow checks that may run at once, for as long as it lives.
+class SlowCheckTurn
+{
+public:
+    explicit SlowCheckTurn(std::counting_semaphore<1024> &turns) : m_turns(turns) { m_turns.acquire(); }
+    ~SlowCheckTurn() { m_turns.release(); }
+    SlowCheckTurn(const SlowCheckTurn &) = delete;
+    SlowCheckTurn &operator=(const SlowCheckTurn &) = delete;
+
+private:
+    std::counting_semaphore<1024> &m_turns;
+};
+
 } // namespace
 
-Accounts::Accounts(ServiceDatabase &db) : m_db(db)
+Accounts::Accounts(ServiceDatabase &db, int slowChecks) : m_db(db), m_slowChecks(slowChecks)
 {
     m_secret.resize(32);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_secret.data()), m_secret.size() / 4);
@@ -57,7 +70,7 @@ Accounts::AddResult Accounts::add(const QString &name, const QString &password)
         return AddResult::BadName;
     if (!isValidPassword(password))
         return AddResult::ShortPassword;
-    const QByteArray hash = PasswordHash::make(password);
+    const QByteArray hash = hashed(password);
     return m_db.transaction([&] {
         auto exists = m_db.statement("SELECT 1 FROM accounts WHERE name = ?");
         exists->bind(1, name);
@@ -101,10 +114,10 @@ Accounts::Verdict Accounts::verify(const QString &name, const QString &password,
     });
 
     // The slow check runs outside the database lock, so other requests go on meanwhile.
-    const bool matches = PasswordHash::matches(stored ? stored->hash : decoyHash(), password);
+    const bool right = matches(stored ? stored->hash : decoyHash(), password);
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!stored || !matches) {
-        noteFailure(name, failureKey);
+    if (!stored || !right) {
+        noteFailure(failureKey);
         return {Outcome::Refused, 0};
     }
     m_failures.erase(failureKey);
@@ -123,6 +136,18 @@ std::optional<qint64> Accounts::find(const QString &name)
             return std::nullopt;
         return ServiceDatabase::columnInt64(*select, 0);
     });
+}
+
+QByteArray Accounts::hashed(const QString &password)
+{
+    const SlowCheckTurn turn(m_slowChecks);
+    return PasswordHash::make(password);
+}
+
+bool Accounts::matches(const QByteArray &stored, const QString &password)
+{
+    const SlowCheckTurn turn(m_slowChecks);
+    return PasswordHash::matches(stored, password);
 }
 
 QByteArray Accounts::digestOf(const QString &name, const QString &password) const
@@ -149,11 +174,12 @@ QString Accounts::clientGroup(const QString &address)
     return QString::fromLatin1(inet_ntop(AF_INET6, &ipv6, written, sizeof written)) + QLatin1String("/64");
 }
 
-void Accounts::noteFailure(const QString &name, const QString &failureKey)
+void Accounts::noteFailure(const QString &failureKey)
 {
+    // The owner's remembered password stays: someone else's failure must not make the owner's next
+    // request pay the slow check again.
     if (m_failures.size() >= maxTrackedNames)
         m_failures.clear();
-    m_remembered.erase(name);
     Failures &failures = m_failures[failureKey];
     ++failures.count;
     if (failures.count > freeFailures) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/ServiceLimits.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 
 namespace mvt {
 
@@ -39,7 +42,8 @@ public:
         qint64 account = 0;
     };
 
-    explicit Accounts(ServiceDatabase &db);
+    // slowChecks bounds the password hashes worked out at once (each takes much memory).
+    explicit Accounts(ServiceDatabase &db, int slowChecks = ServiceLimits().passwordChecks);
 
     static bool isValidName(const QString &name);
     static bool isValidPassword(const QString &password);
@@ -68,10 +72,13 @@ private:
     };
 
     QByteArray digestOf(const QString &name, const QString &password) const;
-    void noteFailure(const QString &name, const QString &failureKey);
+    QByteArray hashed(const QString &password);
+    bool matches(const QByteArray &stored, const QString &password);
+    void noteFailure(const QString &failureKey);
 
     ServiceDatabase &m_db;
     QByteArray m_secret;
+    std::counting_semaphore<1024> m_slowChecks;
     std::mutex m_mutex;
     std::map<QString, Failures> m_failures;
     std::map<QString, Remembered> m_remembered;

@@ -43,6 +43,9 @@ struct ServiceLimits
     int maxDepth = 32;
     // --parse-timeout: seconds for reading one message.
     int parseSeconds = 10;
+    // --password-checks: slow password hashes worked out at once, each taking 16 MiB; the others
+    // wait their turn.
+    int passwordChecks = 4;
 
     qint64 replyLimit(int pageSize) const { return maxReplyBytes > 0 ? maxReplyBytes : pageSize * replyBytesPerRecord; }
 };

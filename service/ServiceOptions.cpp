@@ -74,6 +74,7 @@ const std::vector<NumberOption> &numberOptions()
         {"--max-attributes", 8, 10000, false, into(&ServiceLimits::maxAttributes)},
         {"--max-depth", 8, 10000, false, into(&ServiceLimits::maxDepth)},
         {"--parse-timeout", 1, day, false, into(&ServiceLimits::parseSeconds)},
+        {"--password-checks", 1, 1024, false, into(&ServiceLimits::passwordChecks)},
     };
     return options;
 }
@@ -168,7 +169,8 @@ QString ServiceOptions::usage()
         "  --max-reply SIZE [page size x 3M] payload of one reply\n"
         "  --max-attributes N [16]          attributes of one element of a message\n"
         "  --max-depth N [32]               nesting of the elements of a message\n"
-        "  --parse-timeout S [10]           for reading one message\n");
+        "  --parse-timeout S [10]           for reading one message\n"
+        "  --password-checks N [4]          slow password hashes at once (16 MiB each)\n");
 }
 
 QString ServiceOptions::defaultDatabase()

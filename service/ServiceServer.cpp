@@ -93,7 +93,7 @@ QString required(const FormBody &form, const char *name)
 } // namespace
 
 ServiceServer::ServiceServer(const ServiceOptions &options, const UpdatePolicy &policy)
-    : m_options(options), m_policy(policy), m_db(options.database), m_accounts(m_db),
+    : m_options(options), m_policy(policy), m_db(options.database), m_accounts(m_db, options.limits.passwordChecks),
       m_sync(m_db, options.pageSize, options.limits), m_share(m_db, m_accounts)
 {
     // A client that goes away while its TLS reply is written must not end the process.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <malloc.h>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -92,6 +93,10 @@ int serve(const ServiceOptions &options)
 
 int main(int argc, char *argv[])
 {
+    // Large buffers (bodies, photos, password hashes) go back to the system when freed. Left to
+    // itself the allocator raises this threshold after the first one and keeps every later one in
+    // its per-thread heaps, so the memory held would grow with the number of workers.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     QCoreApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
