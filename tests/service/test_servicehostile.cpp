@@ -272,7 +272,8 @@ void TestServiceHostile::unreadRepliesHoldNoWorker()
     QVERIFY(calls.phase(2, Messages::recipes(full), parser).success());
     calls.endSession(parser);
 
-    // More clients than workers ask for a page of about 13 MB and never read it.
+    // More clients than workers ask for a page of about 13 MB, take the first bytes of their reply
+    // (so its worker has made it) and read no further.
     std::vector<std::unique_ptr<RawConnection>> stalled;
     for (int i = 0; i < 4; ++i) {
         stalled.push_back(std::make_unique<RawConnection>(m_service->port()));
@@ -280,6 +281,8 @@ void TestServiceHostile::unreadRepliesHoldNoWorker()
             stalled.back()->send(syncPost(account, QStringLiteral("password %1").arg(m_accounts),
                                           "<SyncPhase1 SessionID=\"\"><Recipes ItemsToTransfer='1'/></SyncPhase1>")));
     }
+    for (const auto &connection : stalled)
+        QVERIFY(connection->readUntil("HTTP/1.1 200", 60s).find("HTTP/1.1 200") != std::string::npos);
     QVERIFY(termsAnswered());
 }
 

@@ -1,3 +1,5 @@
+#include "HandlerFixture.h"
+
 #include "service/Accounts.h"
 #include "service/MessageReader.h"
 #include "service/MessageShape.h"
@@ -14,6 +16,7 @@
 #include <optional>
 
 using namespace mvt;
+using namespace mvt::test;
 
 namespace {
 
@@ -35,50 +38,6 @@ QByteArray repeated(const QByteArray &part, int times)
         all += part;
     return all;
 }
-
-// A service handler over a database of its own with one account, its reply limit given.
-struct HandlerFixture
-{
-    explicit HandlerFixture(qint64 maxReplyBytes)
-        : db(dir.filePath(QStringLiteral("s.sqlite"))), handler(db, 20, limitsWithReply(maxReplyBytes))
-    {
-        Accounts accounts(db);
-        accounts.add(QStringLiteral("cook"), QStringLiteral("12345678"));
-        account = accounts.verify(QStringLiteral("cook"), QStringLiteral("12345678")).account;
-        ResponseParser parser;
-        parser.parseResponse(send("<SyncPhase1 SessionID=''><ShopListItemHistory/></SyncPhase1>"));
-        session = parser.sessionId().toUtf8();
-    }
-
-    static ServiceLimits limitsWithReply(qint64 maxReplyBytes)
-    {
-        ServiceLimits limits;
-        limits.maxReplyBytes = maxReplyBytes;
-        return limits;
-    }
-
-    QByteArray send(const QByteArray &message)
-    {
-        return handler.handle(account, MessageReader::readSync(message), 1'700'000'000).toUtf8();
-    }
-
-    // Recipes 1 to count, each with a photo of 60 KiB, stored at versions 1 to count.
-    void storePhotos(int count)
-    {
-        const QByteArray photo = QByteArray(60 * 1024, 'p').toBase64();
-        QByteArray nodes;
-        for (int id = 1; id <= count; ++id)
-            nodes += "<Recipe Id='" + QByteArray::number(id) + ",dev' Version='0' Status='M'><Name>R</Name><Img>" +
-                     photo + "</Img></Recipe>";
-        send("<SyncPhase2 SessionID='" + session + "'><Recipes>" + nodes + "</Recipes></SyncPhase2>");
-    }
-
-    QTemporaryDir dir;
-    ServiceDatabase db;
-    SyncHandler handler;
-    qint64 account = 0;
-    QByteArray session;
-};
 
 } // namespace
 
@@ -334,7 +293,7 @@ void TestServiceLimits::parseDeadline()
 void TestServiceLimits::pagesHoldWhatFitsTheReply()
 {
     // Two photos of 60 KiB (80 KiB in Base64) fit, a third does not.
-    HandlerFixture fixture(200 * 1024);
+    HandlerFixture fixture(20, 200 * 1024);
     fixture.storePhotos(5);
     QList<int> pages;
     ResponseParser device;
@@ -348,7 +307,7 @@ void TestServiceLimits::pagesHoldWhatFitsTheReply()
     QCOMPARE(pages, QList<int>({2, 2, 1}));
 
     // Even a limit below one record sends one per page, so paging comes to its end.
-    HandlerFixture tight(1024);
+    HandlerFixture tight(20, 1024);
     tight.storePhotos(5);
     ResponseParser single;
     single.parseResponse(tight.send("<SyncPhase1 SessionID=''><Recipes ItemsToTransfer='1'/></SyncPhase1>"));
@@ -358,11 +317,12 @@ void TestServiceLimits::pagesHoldWhatFitsTheReply()
 
 void TestServiceLimits::batchPastTheReplyLimitChangesNothing()
 {
-    HandlerFixture fixture(100 * 1024);
+    HandlerFixture fixture(20, 100 * 1024);
     fixture.storePhotos(2);
-    fixture.send("<SyncPhase2 SessionID='" + fixture.session +
+    const QByteArray session = fixture.openSession();
+    fixture.send("<SyncPhase2 SessionID='" + session +
                  "'><Recipes><Recipe Id='3,dev' Version='0' Status='M'><Name>C</Name></Recipe></Recipes></SyncPhase2>");
-    const QByteArray opening = "<SyncPhase1 SessionID='" + fixture.session + "'><Recipes>";
+    const QByteArray opening = "<SyncPhase1 SessionID='" + session + "'><Recipes>";
     // Two full copies with photos would pass the limit: the batch is refused, its deletion undone.
     QCOMPARE(refusal([&] {
                  fixture.send(opening +
@@ -436,8 +396,9 @@ void TestServiceLimits::limitOptions_data()
     QTest::newRow("unknown unit") << QStringList{"--max-body", "8Q"} << false;
     QTest::newRow("too few nodes") << QStringList{"--max-nodes", "4"} << false;
     QTest::newRow("no rate") << QStringList{"--min-rate", "0"} << false;
-    QTest::newRow("times") << QStringList{"--header-timeout", "3", "--parse-timeout", "4", "--keep-alive-max", "7"}
-                           << true;
+    QTest::newRow("times and counts") << QStringList{"--header-timeout", "3", "--parse-timeout",   "4",
+                                                     "--keep-alive-max", "7", "--password-checks", "2"}
+                                      << true;
 }
 
 void TestServiceLimits::limitOptions()
@@ -458,6 +419,7 @@ void TestServiceLimits::limitOptions()
         QCOMPARE(limits.headerSeconds, 3);
         QCOMPARE(limits.parseSeconds, 4);
         QCOMPARE(limits.keepAliveRequests, 7);
+        QCOMPARE(limits.passwordChecks, 2);
         // Without --max-reply a reply has room for a full page at the photo cap.
         QCOMPARE(limits.replyLimit(20), 60 * ServiceLimits::mib);
     }

@@ -1,3 +1,5 @@
+#include "HandlerFixture.h"
+
 #include "service/Accounts.h"
 #include "service/CredentialKey.h"
 #include "service/Envelope.h"
@@ -22,6 +24,7 @@
 #include <thread>
 
 using namespace mvt;
+using namespace mvt::test;
 
 // The service's parts that need no network: the envelope, keys, messages, sessions and pages.
 class TestServiceParts : public QObject
@@ -221,31 +224,21 @@ void TestServiceParts::accountRules()
 
 void TestServiceParts::sessionsExpire()
 {
-    QTemporaryDir dir;
-    ServiceDatabase db(dir.filePath(QStringLiteral("s.sqlite")));
-    Accounts accounts(db);
-    QCOMPARE(accounts.add(QStringLiteral("cook"), QStringLiteral("12345678")), Accounts::AddResult::Added);
-    const qint64 account = accounts.verify(QStringLiteral("cook"), QStringLiteral("12345678")).account;
-    SyncHandler handler(db, 20);
-    const qint64 start = 1'700'000'000;
+    HandlerFixture fixture;
+    const qint64 start = HandlerFixture::now;
     ResponseParser parser;
-    parser.parseResponse(handler
-                             .handle(account,
-                                     MessageReader::readSync("<SyncPhase1 SessionID=\"\"><Recipes ItemsToTransfer='1'/>"
-                                                             "</SyncPhase1>"),
-                                     start)
-                             .toUtf8());
+    parser.parseResponse(fixture.send("<SyncPhase1 SessionID=\"\"><Recipes ItemsToTransfer='1'/></SyncPhase1>", start));
     const QString session = parser.sessionId();
     QCOMPARE(session.size(), 32);
     const QByteArray page = QStringLiteral("<SyncPhase1 SessionID=\"%1\"><Recipes ItemsToTransfer='1'/></SyncPhase1>")
                                 .arg(session)
                                 .toUtf8();
     // Every use keeps it open for another 30 minutes...
-    handler.handle(account, MessageReader::readSync(page), start + 29 * 60);
-    handler.handle(account, MessageReader::readSync(page), start + 58 * 60);
+    fixture.send(page, start + 29 * 60);
+    fixture.send(page, start + 58 * 60);
     // ...and 30 unused minutes end it.
     try {
-        handler.handle(account, MessageReader::readSync(page), start + 88 * 60 + 1);
+        fixture.send(page, start + 88 * 60 + 1);
         QFAIL("an expired session was accepted");
     } catch (const RequestRefused &refused) {
         QCOMPARE(refused.reason(), ServiceTexts::Text::SessionUnknown);
@@ -254,39 +247,30 @@ void TestServiceParts::sessionsExpire()
 
 void TestServiceParts::expiredSessionsArePurged()
 {
-    QTemporaryDir dir;
-    ServiceDatabase db(dir.filePath(QStringLiteral("s.sqlite")));
-    Accounts accounts(db);
-    QCOMPARE(accounts.add(QStringLiteral("cook"), QStringLiteral("12345678")), Accounts::AddResult::Added);
-    const qint64 account = accounts.verify(QStringLiteral("cook"), QStringLiteral("12345678")).account;
-    SyncHandler handler(db, 1);
-    const qint64 start = 1'700'000'000;
-    const auto open = [&](qint64 now) {
-        ResponseParser parser;
-        parser.parseResponse(handler
-                                 .handle(account,
-                                         MessageReader::readSync("<SyncPhase1 SessionID=\"\"><Recipes>"
-                                                                 "<Recipe Id='1,dev' Version='0' Status='M'/></Recipes>"
-                                                                 "<Recipes ItemsToTransfer='1'/></SyncPhase1>"),
-                                         now)
-                                 .toUtf8());
-        return parser.sessionId();
-    };
-    const QString abandoned = open(start);
-    const auto rowsOf = [&](const char *table, const QString &session) {
+    HandlerFixture fixture(1);
+    fixture.storePhotos(2);
+    const qint64 start = HandlerFixture::now;
+    ResponseParser parser;
+    parser.parseResponse(fixture.send("<SyncPhase1 SessionID=\"\"><Recipes><Recipe Id='3,dev' Version='0' "
+                                      "Status='M'/></Recipes><Recipes ItemsToTransfer='1'/></SyncPhase1>",
+                                      start));
+    const QString abandoned = parser.sessionId();
+    const auto rowsOf = [&](const char *table) {
         const QByteArray sql = QByteArray("SELECT count(*) FROM ") + table + " WHERE " +
                                (QByteArray(table) == "sessions" ? "id" : "session") + " = ?";
-        Statement count(db.handle(), sql.constData());
-        count.bind(1, session);
+        Statement count(fixture.db.handle(), sql.constData());
+        count.bind(1, abandoned);
         return count.next() ? count.columnInt(0) : -1;
     };
-    QCOMPARE(rowsOf("sessions", abandoned), 1);
-    QCOMPARE(rowsOf("session_seen", abandoned), 1);
-    QCOMPARE(rowsOf("session_paging", abandoned), 1);
+    // Seen: the record it named and the one paged; queued: the other one.
+    QCOMPARE(rowsOf("sessions"), 1);
+    QCOMPARE(rowsOf("session_seen"), 2);
+    QCOMPARE(rowsOf("session_paging"), 1);
+    QCOMPARE(rowsOf("session_queue"), 1);
     // A session never ended is gone from the file, with all it held, once it has expired.
-    open(start + SessionStore::idleLimitSeconds + 1);
+    fixture.openSession(start + SessionStore::idleLimitSeconds + 1);
     for (const char *table : {"sessions", "session_seen", "session_paging", "session_queue"})
-        QVERIFY2(rowsOf(table, abandoned) == 0, table);
+        QVERIFY2(rowsOf(table) == 0, table);
 }
 
 void TestServiceParts::updateCodes_data()
