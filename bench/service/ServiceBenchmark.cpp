@@ -4,7 +4,10 @@
 // over HTTP with the program's own client (as the program does it), through the service's
 // handler without HTTP, and as the floor of the same SQLite reads and writes alone.
 // Prints "name http_ms handler_ms floor_ms syncs_per_s"; every figure is the median of several runs.
+// With "--abuse [SECONDS]" it runs the abuse run instead (see AbuseRun).
 
+#include "bench/service/AbuseRun.h"
+#include "bench/service/BenchDevice.h"
 #include "service/Accounts.h"
 #include "service/MessageReader.h"
 #include "service/RecordStore.h"
@@ -35,114 +38,14 @@ namespace {
 
 constexpr int recipeCount = 1000;
 constexpr int changedCount = 100;
-constexpr int batchSize = 5;
+constexpr int batchSize = BenchDevice::batchSize;
 constexpr int pageSize = 20;
 constexpr int runs = 5;
 const QString account = QStringLiteral("bench-cook");
 const QString password = QStringLiteral("bench-password");
-const QString device = QStringLiteral("A1B2C3D4E5F6");
-
-// Sends one "syncData" message and answers the reply payload.
-using Transport = std::function<QString(const QString &message)>;
-
-QString key(int id)
-{
-    return QStringLiteral("%1,%2").arg(id).arg(device);
-}
-
-QString fullRecipe(int id, int version, int edit)
-{
-    QString ingredients;
-    for (int i = 0; i < 5; ++i)
-        ingredients += QStringLiteral("<Ing><Name>Ingredient %1</Name><Qty>%2 g</Qty></Ing>").arg(i).arg(100 + i);
-    return QStringLiteral("<Recipe Id='%1' Version='%2' Status='M'><Name>Recipe %3 edit %4</Name><IngList>%5</IngList>"
-                          "<Prep>Mix everything and bake for forty minutes.</Prep><Comments/><EstServ>4</EstServ>"
-                          "<EstPrepTime>40</EstPrepTime><EstCalServ>350</EstCalServ><Img/><Info><Categories>"
-                          "<Cat>Bread</Cat><Cat>Easy</Cat></Categories><Lng>en</Lng><SharedDate/></Info></Recipe>")
-        .arg(key(id))
-        .arg(version)
-        .arg(id)
-        .arg(edit)
-        .arg(ingredients);
-}
-
-// The device's side of a synchronization, keeping the versions the service gave it.
-class Device
-{
-public:
-    explicit Device(Transport transport) : m_transport(std::move(transport)) {}
-
-    std::map<int, int> &versions() { return m_versions; }
-
-    // Sends every record (the first `changed` as modified), uploads what the service asks for,
-    // pages the server's records, sends the history and ends the session, as the program does.
-    void synchronize(int changed, int edit)
-    {
-        ResponseParser parser;
-        std::vector<int> ids;
-        for (const auto &entry : m_versions)
-            ids.push_back(entry.first);
-        for (size_t i = 0; i < ids.size(); i += batchSize) {
-            QString nodes;
-            for (size_t j = i; j < std::min(ids.size(), i + batchSize); ++j) {
-                const int id = ids[j];
-                nodes += QStringLiteral("<Recipe Id='%1' Version='%2' Status='%3'/>")
-                             .arg(key(id))
-                             .arg(m_versions[id])
-                             .arg(static_cast<int>(j) < changed ? QStringLiteral("M") : QStringLiteral("U"));
-            }
-            send(1, QStringLiteral("<Recipes>") + nodes + QStringLiteral("</Recipes>"), parser);
-        }
-        QString upload;
-        for (const RecipeData &record : parser.recipes())
-            if (record.modifiedSinceSync() == QStringLiteral("M"))
-                upload += fullRecipe(record.primaryKey(), record.syncVersion(), edit);
-        parser.recipes().clear();
-        if (!upload.isEmpty()) {
-            send(2, QStringLiteral("<Recipes>") + upload + QStringLiteral("</Recipes>"), parser);
-            takeVersions(parser);
-        }
-        page(parser);
-        send(1, QStringLiteral("<ShopListItemHistory/>"), parser);
-        end(parser);
-    }
-
-    // A new device: pages until the service says nothing remains.
-    void page(ResponseParser &parser)
-    {
-        do {
-            parser.resetParser();
-            send(1, QStringLiteral("<Recipes ItemsToTransfer='1'/>"), parser);
-            takeVersions(parser);
-        } while (parser.remainRecipes() != QLatin1String("0"));
-    }
-
-    void end(ResponseParser &parser)
-    {
-        m_transport(QStringLiteral("<SyncPhase1 SessionID=\"%1\"/>").arg(parser.sessionId()));
-        parser.setSessionId(QString());
-    }
-
-private:
-    void send(int phase, const QString &body, ResponseParser &parser)
-    {
-        const QString payload = m_transport(
-            QStringLiteral("<SyncPhase%1 SessionID=\"%2\">%3</SyncPhase%1>").arg(phase).arg(parser.sessionId(), body));
-        if (payload.isEmpty())
-            throw std::runtime_error("a synchronization message failed");
-        parser.parseResponse(payload.toUtf8());
-    }
-
-    void takeVersions(ResponseParser &parser)
-    {
-        for (const RecipeData &record : parser.recipes())
-            m_versions[record.primaryKey()] = record.syncVersion();
-        parser.recipes().clear();
-    }
-
-    Transport m_transport;
-    std::map<int, int> m_versions;
-};
+const QString device = BenchDevice::device;
+using Transport = BenchDevice::Transport;
+using Device = BenchDevice;
 
 double median(std::vector<double> values)
 {
@@ -248,29 +151,6 @@ private:
     SessionStore m_sessions;
 };
 
-void seed(ServiceDatabase &db, qint64 accountId)
-{
-    SyncHandler handler(db, pageSize);
-    QString nodes;
-    for (int id = 1; id <= recipeCount; ++id)
-        nodes += fullRecipe(id, 0, 0);
-    // Phase 2 stores new records in a session the first phase-1 message opened.
-    ResponseParser parser;
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    parser.parseResponse(handler
-                             .handle(accountId,
-                                     MessageReader::readSync("<SyncPhase1 SessionID=\"\"><ShopListItemHistory/>"
-                                                             "</SyncPhase1>"),
-                                     now)
-                             .toUtf8());
-    handler.handle(
-        accountId,
-        MessageReader::readSync(QStringLiteral("<SyncPhase2 SessionID=\"%1\"><Recipes>%2</Recipes></SyncPhase2>")
-                                    .arg(parser.sessionId(), nodes)
-                                    .toUtf8()),
-        now);
-}
-
 void print(const char *name, double http, double handler, double floor)
 {
     std::printf("%-34s %10.1f %10.1f %10.1f %10.2f\n", name, http, handler, floor, 1000.0 / http);
@@ -281,6 +161,11 @@ void print(const char *name, double http, double handler, double floor)
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.value(1) == QLatin1String("--abuse")) {
+        const int seconds = arguments.size() > 2 ? arguments.at(2).toInt() : 60;
+        return AbuseRun(seconds > 0 ? seconds : 60, 20, 8).run();
+    }
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.sqlite"));
     qint64 accountId = 0;
@@ -289,7 +174,7 @@ int main(int argc, char *argv[])
         Accounts accounts(db);
         accounts.add(account, password);
         accountId = accounts.verify(account, password).account;
-        seed(db, accountId);
+        BenchDevice::seed(db, accountId, recipeCount);
     }
 
     ServiceOptions options;
