@@ -2,6 +2,7 @@
 
 #include "lists/ListScreens.h"
 #include "online/AccountSettings.h"
+#include "online/RecipeSharingController.h"
 #include "recipes/RecipeScreens.h"
 #include "shell/StartUpWindowController.h"
 
@@ -10,6 +11,7 @@ namespace mvt {
 void registerScreens(AppDelegate &app)
 {
     RecipeScreens::registerScreens(app);
+    RecipeSharingController::registerActions(app);
     StartUpWindowController::registerScreen(AccountSettings::kViewTag,
                                             StartUpWindowController::PlainFactory([] { return new AccountSettings; }));
     ListScreens::registerScreens(app);
