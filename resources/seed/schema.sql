@@ -20,6 +20,7 @@ CREATE INDEX ShoppingListsKey ON ShoppingLists (ShoppingListId, DeviceId);
 CREATE TABLE ShoppingListItems (ItemId INTEGER, ShoppingListId INTEGER, DeviceId TEXT, ItemName TEXT,
     Quantity TEXT, Completed INTEGER, Ordering INTEGER);
 CREATE INDEX ShoppingListItemsOwner ON ShoppingListItems (ShoppingListId, DeviceId);
+CREATE INDEX ShoppingListItemsKey ON ShoppingListItems (ItemId, ShoppingListId, DeviceId);
 
 CREATE TABLE ShoppingListItemHistory (ItemName TEXT, FirstPurchaseDate INTEGER, LastPurchaseDate INTEGER,
     TotalPurchases INTEGER, PurchasesSinceSync INTEGER, CreationDate INTEGER);

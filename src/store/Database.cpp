@@ -66,7 +66,7 @@ void Database::upgradeSchema()
     {
         Statement versions(m_db, "SELECT DBVersion FROM Version");
         if (readRow(versions))
-            return execute("CREATE TABLE IF NOT EXISTS DeletedHistoryItems (ItemName TEXT, DeletedDate INTEGER)");
+            return addLaterTables();
     }
     inTransaction([this] {
         if (!hasColumn("ShoppingListItems", "Ordering"))
@@ -83,7 +83,15 @@ void Database::upgradeSchema()
         if (!version.run())
             throw DatabaseError::unload(errorMessage());
     });
+    addLaterTables();
+}
+
+// Items are looked up one by one by their key; without an index on it, every lookup would read
+// all the items of the list, and a long list would take seconds to show or reorder.
+void Database::addLaterTables()
+{
     execute("CREATE TABLE IF NOT EXISTS DeletedHistoryItems (ItemName TEXT, DeletedDate INTEGER)");
+    execute("CREATE INDEX IF NOT EXISTS ShoppingListItemsKey ON ShoppingListItems (ItemId, ShoppingListId, DeviceId)");
 }
 
 // An empty counter table would hand out 1 again and collide with existing rows, so it is

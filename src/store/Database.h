@@ -63,6 +63,8 @@ private:
     bool hasColumn(const char *table, const char *column);
     void addColumn(const char *sql);
     void execute(const char *sql);
+    // What the schema gained after its versioned upgrade: the history tombstones, the items' key index.
+    void addLaterTables();
 
     sqlite3 *m_db = nullptr;
     std::map<std::string, std::unique_ptr<Statement>> m_cache;

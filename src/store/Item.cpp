@@ -40,12 +40,13 @@ QString mergedQuantity(const std::optional<QString> &own, const QString &collect
 Item::Item(int primaryKey, const ShoppingList &list, Database &db)
     : m_db(db), m_primaryKey(primaryKey), m_shoppingListId(list.primaryKey()), m_deviceId(list.devId())
 {
-    auto read = m_db.cached("SELECT ItemName, Quantity, Completed FROM ShoppingListItems "
+    auto read = m_db.cached("SELECT ItemName, Quantity, Completed, Ordering FROM ShoppingListItems "
                             "WHERE ItemId = ? AND ShoppingListId = ? AND DeviceId = ?");
     read->bind(1, m_primaryKey);
     read->bind(2, m_shoppingListId);
     read->bind(3, m_deviceId);
     if (readRow(*read)) {
+        m_ordering = read->columnOptionalInt(3);
         setCompleted(read->columnInt(2));
         setItemName(read->columnText(0));
         setQuantity(read->columnOptionalText(1));

@@ -38,6 +38,9 @@ public:
     const std::optional<QString> &quantity() const { return m_quantity; }
     // Read at creation; the done mark is stored by the list operations, never by the record.
     std::optional<int> completed() const { return m_completed; }
+    // The stored position, read at creation; absent for an item never placed. Stored by the list
+    // operations, never by the record.
+    std::optional<int> ordering() const { return m_ordering; }
 
     void setItemName(const std::optional<QString> &value);
     void setQuantity(const std::optional<QString> &value);
@@ -53,6 +56,7 @@ private:
     int m_shoppingListId;
     QString m_deviceId;
     std::optional<int> m_completed;
+    std::optional<int> m_ordering;
     // False once unloadData has dropped the quantity: the stored one is then merged instead of nothing.
     bool m_quantityHeld = true;
     bool m_loaded = false;

@@ -13,6 +13,8 @@ class TestDatabase : public QObject
 private slots:
     void legacyUpgradeRunsOnce();
     void halfUpgradedDatabaseIsCompleted();
+    void itemsAreLookedUpByTheirKeyIndex_data();
+    void itemsAreLookedUpByTheirKeyIndex();
     void idCounterAdvances();
     void idCounterWithoutRowContinuesAfterLargestId();
     void openFailureCarriesText();
@@ -57,6 +59,33 @@ void TestDatabase::halfUpgradedDatabaseIsCompleted()
                                  "WHERE name = 'CreationDate'"),
              1);
     QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM Version"), 1);
+}
+
+void TestDatabase::itemsAreLookedUpByTheirKeyIndex_data()
+{
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<int>("upgradeMessages");
+    QTest::newRow("legacy database") << "tests/fixtures/legacy-schema.sql" << 2;
+    QTest::newRow("current database of an earlier release") << "resources/seed/schema.sql" << 0;
+}
+
+// A database of an earlier release gets the index at its next start.
+void TestDatabase::itemsAreLookedUpByTheirKeyIndex()
+{
+    QFETCH(QString, schema);
+    QFETCH(int, upgradeMessages);
+    QTemporaryDir dir;
+    auto db = test::databaseFromSchema(dir, schema);
+    QVERIFY(db);
+    QCOMPARE(sqlite3_exec(db->handle(), "DROP INDEX IF EXISTS ShoppingListItemsKey", nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    for (int k = 0; k < upgradeMessages; ++k)
+        QTest::ignoreMessage(QtInfoMsg, "Field inserted");
+    db->upgradeSchema();
+    Statement plan(db->handle(), "EXPLAIN QUERY PLAN SELECT Completed FROM ShoppingListItems "
+                                 "WHERE ItemId = 7 AND ShoppingListId = 1 AND DeviceId = 'A'");
+    QVERIFY(plan.next());
+    QVERIFY2(plan.columnText(3).contains(QLatin1String("ShoppingListItemsKey")), qPrintable(plan.columnText(3)));
 }
 
 void TestDatabase::idCounterAdvances()

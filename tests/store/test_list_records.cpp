@@ -176,11 +176,16 @@ void TestListRecords::newItemRow()
     QCOMPARE(item.shoppingListId(), 5);
     QCOMPARE(item.deviceId(), kOtherDevice);
     QCOMPARE(item.completed(), std::optional<int>(0));
+    QCOMPARE(item.ordering(), std::nullopt);
     QCOMPARE(item.quantity(), std::nullopt);
     QVERIFY(!item.dirty());
     item.loadData();
     QCOMPARE(item.quantity(), std::optional<QString>(""));
     QVERIFY(item.dirty());
+
+    QCOMPARE(sqlite3_exec(m_db->handle(), "UPDATE ShoppingListItems SET Ordering = 3", nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    QCOMPARE(Item(id, list, *m_db).ordering(), std::optional<int>(3));
 }
 
 void TestListRecords::placeholdersForMissingRows()
