@@ -222,17 +222,18 @@ void ShoppListView::onBullet(RowBullet bullet, int row)
     }
 }
 
-ItemRow ShoppListView::makeRow(const std::shared_ptr<Item> &item) const
+// The done mark and the position come with the item, read by the same query a moment ago; asking
+// the store for them again would cost two more queries per row.
+ItemRow ShoppListView::makeRow(const std::shared_ptr<Item> &item)
 {
-    LocalStore &store = m_app.store();
     ItemRow row;
     row.item = item->itemName().value_or(QString());
     row.quantity = item->quantity().value_or(QString());
     row.itemId = item->primaryKey();
     row.shoppingListId = item->shoppingListId();
     row.deviceId = item->deviceId();
-    row.completed = store.isCompleted(row.itemId, row.shoppingListId, row.deviceId) == 1;
-    row.order = store.getItemOrder(row.itemId, row.shoppingListId, row.deviceId);
+    row.completed = item->completed().value_or(0) == 1;
+    row.order = item->ordering().value_or(0);
     row.itemObj = item;
     return row;
 }

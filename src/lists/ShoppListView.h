@@ -142,7 +142,7 @@ private:
     // A point of the box (lower-left), and the centre of a widget in it, as the popover takes points.
     QPointF popoverPoint(const QPointF &boxPoint) const;
     QPointF centreOf(const QWidget *boxChild) const;
-    ItemRow makeRow(const std::shared_ptr<Item> &item) const;
+    static ItemRow makeRow(const std::shared_ptr<Item> &item);
 
     AppDelegate &m_app;
     std::shared_ptr<ShoppingList> m_shoppingList;

@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "shell/ListTableModel.h"
+#include "store/Database.h"
 #include "store/LocalStore.h"
 #include "store/ShoppingList.h"
 
@@ -119,10 +120,13 @@ QList<int> ShoppListView::moveObjectsInArrangedObjectsFromIndexes(const QList<in
                        {QStringLiteral("deviceId"), item.deviceId},
                        {QStringLiteral("order"), item.order}});
     }
+    // The new order is a change of the list, so the next synchronization sends it; the positions and
+    // the mark are stored together or not at all.
     LocalStore &store = m_app.store();
-    store.updateItemsOrder(m_shoppingList, orders);
-    // The new order is a change of the list, so the next synchronization sends it.
-    store.shoppListHasBeenModified(m_shoppingList);
+    store.database().inTransaction([&] {
+        store.updateItemsOrder(m_shoppingList, orders);
+        store.shoppListHasBeenModified(m_shoppingList);
+    });
     loadItems();
     reloadTable();
 
