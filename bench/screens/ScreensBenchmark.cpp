@@ -1,10 +1,12 @@
 // Times what a user waits for on the recipe screens of a large cookbook (50,000 recipes with 5
 // ingredients and 2 categories each), offscreen: switching to the recipe list and to the filtered
 // recipes with two ticked names, each against the store refresh it is built on, opening a recipe and
-// walking to the next one; and the resident memory with the recipe list shown.
+// walking to the next one; and the resident memory with the recipe list shown. The shopping-list cases
+// follow (ListScreensBenchmark.cpp).
 // Prints "name time_ms floor_ms ratio" (memory in MB, without a floor); each time is a median.
 
 #include "../common/Cookbook.h"
+#include "ListScreensBenchmark.h"
 #include "app/AppDelegate.h"
 #include "app/ScreenTable.h"
 #include "recipes/RecipeView.h"
@@ -121,6 +123,8 @@ int main(int argc, char **argv)
                    settle(app);
                }));
         report("resident_memory_mb_recipe_list", memory);
+        const bench::Settle settleApp = [&app] { settle(app); };
+        bench::benchListScreens(app, settleApp, report);
         std::fflush(stdout);
         std::fprintf(stderr, "%lld recipes, %lld filtered\n", static_cast<long long>(store.recipes()->size()),
                      static_cast<long long>(store.recipesByCategories()->size()));
