@@ -26,13 +26,6 @@ constexpr int kQuantityLength = 70;
 // The rows' heights in the box, row 1 at the bottom.
 constexpr double kRowY[EditingView::kRowCount] = {10, 40, 70, 100, 130, 160};
 
-QLabel *boxLabel(const QString &text, QWidget *box)
-{
-    auto *label = new QLabel(text, box);
-    styleLabel(label, arialFont(12), AppColors::colorWithHexColorString(QStringLiteral("7F2B09")),
-               Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
-}
 } // namespace
 
 EditingView::EditingView(AppDelegate &app, const QSize &size, QWidget *parent)
@@ -40,10 +33,10 @@ EditingView::EditingView(AppDelegate &app, const QSize &size, QWidget *parent)
       m_doneButton(this, QRectF(10, size.height() - 40, 120, 30), size.height(), Resource::Form_Done()),
       m_cancelButton(this, QRectF(size.width() - 130, size.height() - 40, 120, 30), size.height(),
                      Resource::Form_Cancel()),
-      m_quantityLabel(boxLabel(Resource::Form_Quantity(), m_editingViewBox)),
-      m_nameLabel(boxLabel(Resource::Form_Item(), m_editingViewBox)),
-      m_commentsLabel(boxLabel(Resource::Form_Comments(), m_editingViewBox)),
-      m_shoppingListNameLabel(boxLabel(Resource::Form_ShoppingListName(), m_editingViewBox)),
+      m_quantityLabel(fieldLabel(Resource::Form_Quantity(), m_editingViewBox)),
+      m_nameLabel(fieldLabel(Resource::Form_Item(), m_editingViewBox)),
+      m_commentsLabel(fieldLabel(Resource::Form_Comments(), m_editingViewBox)),
+      m_shoppingListNameLabel(fieldLabel(Resource::Form_ShoppingListName(), m_editingViewBox)),
       m_commentsTextView(new CommentsTextView(m_editingViewBox))
 {
     resize(size);

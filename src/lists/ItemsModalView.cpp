@@ -59,31 +59,20 @@ void ItemsModalView::loadItemsList()
 
 RowBullet ItemsModalView::checkBullet(int row) const
 {
-    if (!m_isEditing)
-        return ItemPickerView::checkBullet(row);
-    return m_itemState.isPending(row) ? RowBullet::CancelDelete : RowBullet::RoundDelete;
+    return m_isEditing ? m_itemState.markBullet(row) : ItemPickerView::checkBullet(row);
 }
 
 RowBullet ItemsModalView::confirmBullet(int row) const
 {
-    return m_isEditing && m_itemState.isPending(row) ? RowBullet::DeleteConfirm : RowBullet::None;
+    return m_isEditing ? m_itemState.confirmBullet(row, RowBullet::None) : RowBullet::None;
 }
 
 void ItemsModalView::onBullet(RowBullet bullet, int row)
 {
-    switch (bullet) {
-    case RowBullet::RoundDelete:
-        deleteActionSelector(row);
-        break;
-    case RowBullet::CancelDelete:
-        cancelDeleteActionSelector();
-        break;
-    case RowBullet::DeleteConfirm:
-        deleteConfirmActionSelector(row);
-        break;
-    default:
-        break;
-    }
+    PendingDeletion::runStep(bullet, row,
+                             {[this](int pending) { deleteActionSelector(pending); },
+                              [this] { cancelDeleteActionSelector(); },
+                              [this](int confirmed) { deleteConfirmActionSelector(confirmed); }});
 }
 
 void ItemsModalView::editButtonActionSelector()

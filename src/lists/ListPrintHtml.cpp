@@ -1,5 +1,6 @@
 #include "lists/ListPrintHtml.h"
 
+#include "store/HtmlText.h"
 #include "texts/Resource.h"
 
 namespace mvt {
@@ -14,32 +15,23 @@ QString filled(const char *fragment, const QString &value)
 }
 } // namespace
 
-QString ListPrintHtml::escaped(const QString &text)
-{
-    QString html = text;
-    html.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    html.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    html.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    return html;
-}
-
 QString ListPrintHtml::build(const Contents &list)
 {
     QString html = filled("<table border='0'><tr><td colspan='2' align='center' valign='top'><font size='3'>%@</font>"
                           "</td></tr>",
-                          escaped(list.name));
+                          HtmlText::escaped(list.name));
     html += QLatin1String("<tr><td colspan='2'>&nbsp;</td></tr>");
     html += filled("<tr><td width='150px' align='left' valign='top'><font size='2'>%@</font></td>",
-                   escaped(Resource::Form_Items()));
+                   HtmlText::escaped(Resource::Form_Items()));
     html += QLatin1String("<td width='600px' valign='top'><table width='100%' border='0'>");
     for (const QString &item : list.itemTexts) {
-        html += filled("<tr><td width='350px' align='left'><font size='2'>%@</font></td>", escaped(item));
+        html += filled("<tr><td width='350px' align='left'><font size='2'>%@</font></td>", HtmlText::escaped(item));
         html += QLatin1String("</tr>");
     }
     html += QLatin1String("</table></td></tr>");
     if (!list.comments.isEmpty()) {
         html += filled("<tr><td width='150px' align='left'><font size='2'>%@</font></td></tr>",
-                       escaped(Resource::Form_Comments()));
+                       HtmlText::escaped(Resource::Form_Comments()));
         html += filled("<tr><td colspan='2' align='left'><p><font size='2'>%@</font></p></td></tr>", list.commentsHtml);
         html += QLatin1String("<tr><td>&nbsp;</td></tr>");
     }

@@ -21,8 +21,6 @@ public:
     };
 
     static QString build(const Contents &list);
-    // "&", "<" and ">" as entities, nothing else touched.
-    static QString escaped(const QString &text);
 };
 
 } // namespace mvt

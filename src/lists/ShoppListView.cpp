@@ -43,13 +43,6 @@ constexpr int kNameLength = 100;
 constexpr double kNewItemsHeight = 270;
 constexpr double kOneFieldHeight = 120;
 
-QLabel *boxLabel(const QString &text, QWidget *box)
-{
-    auto *label = new QLabel(text, box);
-    styleLabel(label, arialFont(12), AppColors::colorWithHexColorString(QStringLiteral("7F2B09")),
-               Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
-}
 } // namespace
 
 ShoppListView::ShoppListView(AppDelegate &app, int listIndex, QWidget *parent)
@@ -131,9 +124,9 @@ void ShoppListView::createHeaderButtons()
 
 void ShoppListView::drawLabels()
 {
-    m_shoppListNameLabel = boxLabel(Resource::Form_ShoppingListName(), m_shoppListViewBox);
-    m_itemsListLabel = boxLabel(Resource::Form_Items(), m_shoppListViewBox);
-    m_shoppListCommentsLabel = boxLabel(Resource::Form_Comments(), m_shoppListViewBox);
+    m_shoppListNameLabel = fieldLabel(Resource::Form_ShoppingListName(), m_shoppListViewBox);
+    m_itemsListLabel = fieldLabel(Resource::Form_Items(), m_shoppListViewBox);
+    m_shoppListCommentsLabel = fieldLabel(Resource::Form_Comments(), m_shoppListViewBox);
 }
 
 void ShoppListView::drawBoxes()
@@ -189,37 +182,27 @@ void ShoppListView::createBullets()
 RowBullet ShoppListView::checkColumnBullet(int row) const
 {
     if (m_isEditing)
-        return m_itemState.isPending(row) ? RowBullet::CancelDelete : RowBullet::RoundDelete;
+        return m_itemState.markBullet(row);
     const bool done = row >= 0 && row < m_itemsList.size() && m_itemsList[row].completed;
     return done ? RowBullet::CheckOn : RowBullet::Check;
 }
 
 RowBullet ShoppListView::editColumnBullet(int row) const
 {
-    if (!m_isEditing)
-        return RowBullet::Go;
-    return m_itemState.isPending(row) ? RowBullet::DeleteConfirm : RowBullet::Move;
+    return m_isEditing ? m_itemState.confirmBullet(row, RowBullet::Move) : RowBullet::Go;
 }
 
+// The check marks change on the press that selected the row; the move handle only drags.
 void ShoppListView::onBullet(RowBullet bullet, int row)
 {
-    switch (bullet) {
-    case RowBullet::Go:
+    if (bullet == RowBullet::Go) {
         editBulletActionSelector(row);
-        break;
-    case RowBullet::RoundDelete:
-        deleteFirstActionSelector(row);
-        break;
-    case RowBullet::CancelDelete:
-        cancelDeleteActionSelector();
-        break;
-    case RowBullet::DeleteConfirm:
-        deleteConfirmActionSelector(row);
-        break;
-    default:
-        // The check marks change on the press that selected the row; the move handle only drags.
-        break;
+        return;
     }
+    PendingDeletion::runStep(bullet, row,
+                             {[this](int pending) { deleteFirstActionSelector(pending); },
+                              [this] { cancelDeleteActionSelector(); },
+                              [this](int confirmed) { deleteConfirmActionSelector(confirmed); }});
 }
 
 // The done mark and the position come with the item, read by the same query a moment ago; asking

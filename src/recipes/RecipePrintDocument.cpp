@@ -1,5 +1,6 @@
 #include "recipes/RecipePrintDocument.h"
 
+#include "store/HtmlText.h"
 #include "texts/Resource.h"
 
 #include <QUrl>
@@ -18,15 +19,6 @@ const QString kLabelRow = QStringLiteral("<tr><td width='105px' align='left'><fo
 const QString kValueRow = QStringLiteral("<tr><td colspan='3'  align='left'><font size=2>%@ : %@</font></td></tr>");
 } // namespace
 
-QString RecipePrintDocument::escaped(const QString &text)
-{
-    QString result = text;
-    result.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    result.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    result.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    return result;
-}
-
 QString RecipePrintDocument::photoAddress(const QString &path)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
@@ -38,14 +30,14 @@ QString RecipePrintDocument::html(const RecipePrintValues &values)
                                   ";font-size: 2em;}</style></head><body>");
     html += filled(QStringLiteral("<table border='0' valign='top'><tr><td colspan='3' align='center' "
                                   "valign='top'><font size=3>%@</font></td></tr>"),
-                   {escaped(values.name)});
+                   {HtmlText::escaped(values.name)});
     html += QStringLiteral("<tr><td colspan='3'>&nbsp;</td></tr>");
     html += filled(QStringLiteral("<tr><td width='105px' align='left' valign='top'><font size=2>%@</font></td>"),
-                   {escaped(Resource::Form_Ingredients())});
+                   {HtmlText::escaped(Resource::Form_Ingredients())});
     html += QStringLiteral("<td width='600px' valign='top'><table width='100%' border='0'>");
     for (const auto &line : values.ingredients)
         html += filled(QStringLiteral("<tr><td width='350px' align='left'><font size=2>%@ %@</font></td></tr>"),
-                       {escaped(line.quantity), escaped(line.name)});
+                       {HtmlText::escaped(line.quantity), HtmlText::escaped(line.name)});
     html += QStringLiteral("</table></td>");
     if (!values.photoPath.isEmpty())
         html += filled(QStringLiteral("<td width='170px' align='center' valign='top'><img src='file://%@'/ border=0 "
@@ -54,28 +46,30 @@ QString RecipePrintDocument::html(const RecipePrintValues &values)
     else
         html += QStringLiteral("<td>&nbsp;</td>");
     html += kEmptyRow;
-    html += filled(kLabelRow, {escaped(Resource::Form_Preparation())});
+    html += filled(kLabelRow, {HtmlText::escaped(Resource::Form_Preparation())});
     html += filled(QStringLiteral("<tr><td colspan='3' align='left'><font size=2>%@</font></td></tr>"),
                    {values.preparationHtml});
     html += kEmptyRow;
     if (!values.comments.isEmpty()) {
-        html += filled(kLabelRow, {escaped(Resource::Form_Comments())});
+        html += filled(kLabelRow, {HtmlText::escaped(Resource::Form_Comments())});
         html += filled(QStringLiteral("<tr><td colspan='3' align='left'><p><font size=2>%@</font></p></td></tr>"),
                        {values.commentsHtml});
         html += kEmptyRow;
     }
     if (!values.categories.isEmpty())
-        html += filled(kValueRow, {escaped(Resource::Form_Categories()), escaped(values.categories)});
+        html +=
+            filled(kValueRow, {HtmlText::escaped(Resource::Form_Categories()), HtmlText::escaped(values.categories)});
     if (values.estimatedServing)
-        html +=
-            filled(kValueRow, {escaped(Resource::Form_EstimatedServings()), QString::number(*values.estimatedServing)});
+        html += filled(kValueRow, {HtmlText::escaped(Resource::Form_EstimatedServings()),
+                                   QString::number(*values.estimatedServing)});
     if (values.estimatedPreparationTime)
-        html += filled(QStringLiteral("<tr><td colspan='3'  align='left'><font size=2>%@ : %@ min.</font></td></tr>"),
-                       {escaped(Resource::Form_PreparationTime()), QString::number(*values.estimatedPreparationTime)});
+        html += filled(
+            QStringLiteral("<tr><td colspan='3'  align='left'><font size=2>%@ : %@ min.</font></td></tr>"),
+            {HtmlText::escaped(Resource::Form_PreparationTime()), QString::number(*values.estimatedPreparationTime)});
     if (values.estimatedCaloriesServing)
-        html +=
-            filled(QStringLiteral("<tr><td colspan='3' align='left'><font size=2>%@ : %@</td></font></tr>"),
-                   {escaped(Resource::Form_EstimatedCalories()), QString::number(*values.estimatedCaloriesServing)});
+        html += filled(
+            QStringLiteral("<tr><td colspan='3' align='left'><font size=2>%@ : %@</td></font></tr>"),
+            {HtmlText::escaped(Resource::Form_EstimatedCalories()), QString::number(*values.estimatedCaloriesServing)});
     html += QStringLiteral("</table>");
     html += QStringLiteral("</body></html>");
     return html;

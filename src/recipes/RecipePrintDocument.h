@@ -36,8 +36,6 @@ class RecipePrintDocument
 {
 public:
     static QString html(const RecipePrintValues &values);
-    // "&", then "<" and ">".
-    static QString escaped(const QString &text);
     // The photo path as a file address: every character a URL does not allow written as %XX.
     static QString photoAddress(const QString &path);
 };

@@ -38,34 +38,21 @@ void DeleteModeListScreen::createBullets(int editColumn, int actionColumn)
 
 RowBullet DeleteModeListScreen::editColumnBullet(int row) const
 {
-    if (!m_isEditing)
-        return RowBullet::None;
-    return m_itemState.isPending(row) ? RowBullet::CancelDelete : RowBullet::RoundDelete;
+    return m_isEditing ? m_itemState.markBullet(row) : RowBullet::None;
 }
 
 RowBullet DeleteModeListScreen::actionColumnBullet(int row) const
 {
-    if (!m_isEditing)
-        return RowBullet::Go;
-    return m_itemState.isPending(row) ? RowBullet::DeleteConfirm : RowBullet::None;
+    return m_isEditing ? m_itemState.confirmBullet(row, RowBullet::None) : RowBullet::Go;
 }
 
+// The go bullet changes nothing: the press on its row already opened it.
 void DeleteModeListScreen::onBullet(RowBullet bullet, int row)
 {
-    switch (bullet) {
-    case RowBullet::RoundDelete:
-        deleteFirstActionSelector(row);
-        break;
-    case RowBullet::CancelDelete:
-        cancelDeleteActionSelector();
-        break;
-    case RowBullet::DeleteConfirm:
-        deleteConfirmActionSelector(row);
-        break;
-    default:
-        // The go bullet changes nothing: the press on its row already opened it.
-        break;
-    }
+    PendingDeletion::runStep(bullet, row,
+                             {[this](int pending) { deleteFirstActionSelector(pending); },
+                              [this] { cancelDeleteActionSelector(); },
+                              [this](int confirmed) { deleteConfirmActionSelector(confirmed); }});
 }
 
 void DeleteModeListScreen::newButtonActionSelector()

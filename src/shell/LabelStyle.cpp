@@ -1,5 +1,6 @@
 #include "shell/LabelStyle.h"
 
+#include "shell/AppColors.h"
 #include "shell/ImageLibrary.h"
 
 #include <QLabel>
@@ -31,6 +32,14 @@ QLabel *pictureLabel(const QString &imageName, QWidget *parent)
     view->setPixmap(ImageLibrary::pixmap(imageName));
     view->setScaledContents(true);
     return view;
+}
+
+QLabel *fieldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    styleLabel(label, arialFont(12), AppColors::colorWithHexColorString(QStringLiteral("7F2B09")),
+               Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
 }
 
 } // namespace mvt

@@ -18,4 +18,7 @@ void styleLabel(QLabel *label, const QFont &font, const QColor &color, Qt::Align
 // A label that shows the named image stretched over its frame.
 QLabel *pictureLabel(const QString &imageName, QWidget *parent);
 
+// The caption over a field on a screen's light box: "Arial" 12 in "7F2B09", left aligned.
+QLabel *fieldLabel(const QString &text, QWidget *parent);
+
 } // namespace mvt
