@@ -39,9 +39,16 @@ int InternalDate::getDateAsInteger() const
     return m_year * 10000 + m_month * 100 + m_day;
 }
 
+// Months and days out of range carry over as the Gregorian calendar carries them. The stored year counts
+// astronomically (year 0 is 1 BC) while Qt has no year 0, so years up to 0 move one down: the stored
+// "no date" 0 is 30 November of 2 BC, a valid day, not an invalid date.
 QDate InternalDate::toQDate() const
 {
-    return QDate(m_year, 1, 1).addMonths(m_month - 1).addDays(m_day - 1);
+    const qint64 months = static_cast<qint64>(m_year) * 12 + (m_month - 1);
+    const qint64 year = months >= 0 ? months / 12 : (months - 11) / 12;
+    const int month = static_cast<int>(months - year * 12) + 1;
+    const int qtYear = static_cast<int>(year <= 0 ? year - 1 : year);
+    return QDate(qtYear, month, 1).addDays(m_day - 1);
 }
 
 QDateTime InternalDate::getDate() const

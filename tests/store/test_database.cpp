@@ -15,6 +15,7 @@ private slots:
     void halfUpgradedDatabaseIsCompleted();
     void itemsAreLookedUpByTheirKeyIndex_data();
     void itemsAreLookedUpByTheirKeyIndex();
+    void currentVersionGetsMissingHistoryTombstones();
     void idCounterAdvances();
     void idCounterWithoutRowContinuesAfterLargestId();
     void openFailureCarriesText();
@@ -86,6 +87,21 @@ void TestDatabase::itemsAreLookedUpByTheirKeyIndex()
                                  "WHERE ItemId = 7 AND ShoppingListId = 1 AND DeviceId = 'A'");
     QVERIFY(plan.next());
     QVERIFY2(plan.columnText(3).contains(QLatin1String("ShoppingListItemsKey")), qPrintable(plan.columnText(3)));
+}
+
+void TestDatabase::currentVersionGetsMissingHistoryTombstones()
+{
+    QTemporaryDir dir;
+    auto db = test::seededDatabase(dir);
+    QVERIFY(db);
+    QCOMPARE(sqlite3_exec(db->handle(), "DROP TABLE DeletedHistoryItems", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM Version WHERE DBVersion = '2.0.0'"), 1);
+    db->upgradeSchema();
+    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'DeletedHistoryItems'"), 1);
+    QCOMPARE(sqlite3_exec(db->handle(), "INSERT INTO DeletedHistoryItems (ItemName, DeletedDate) VALUES ('Milk', 1)",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM Version"), 1);
 }
 
 void TestDatabase::idCounterAdvances()

@@ -15,6 +15,8 @@ private slots:
     void fromInteger_data();
     void fromInteger();
     void ordering();
+    void outOfRangeDaysAreNormalised_data();
+    void outOfRangeDaysAreNormalised();
     void customDayBeginsAtLocalMidnight();
     void missingMidnightBeginsAtFirstExistingMoment();
     void todayMatchesClock();
@@ -53,6 +55,36 @@ void TestInternalDate::ordering()
     QVERIFY(!newYear.isMinorThan(newYear));
     QVERIFY(newYear.isEqualThan(newYear));
     QVERIFY(!newYear.isEqualThan(newYearsEve));
+}
+
+// The calendar carries fields over as the Gregorian calendar does: a day 0 is the last day of the month
+// before, a month 0 December of the year before. Years count astronomically (year 0 is 1 BC), so the
+// stored 0 ("no date") is 30 November of 2 BC, which Qt numbers -2.
+void TestInternalDate::outOfRangeDaysAreNormalised_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("no date") << 0 << QDate(-2, 11, 30);
+    QTest::newRow("year 0, 1 January") << 101 << QDate(-1, 1, 1);
+    QTest::newRow("negative stored day") << -1 << QDate(-2, 11, 29);
+    QTest::newRow("30 February") << 20240230 << QDate(2024, 3, 1);
+    QTest::newRow("day 0 of March in a leap year") << 20240300 << QDate(2024, 2, 29);
+    QTest::newRow("month 13") << 20241305 << QDate(2025, 1, 5);
+    QTest::newRow("month 0") << 20240015 << QDate(2023, 12, 15);
+    QTest::newRow("day 99") << 20240199 << QDate(2024, 4, 8);
+    QTest::newRow("year 1, day 0 of January") << 10100 << QDate(-1, 12, 31);
+}
+
+void TestInternalDate::outOfRangeDaysAreNormalised()
+{
+    QFETCH(int, stored);
+    QFETCH(QDate, expected);
+    const InternalDate date = InternalDate::initWithCustomDate(stored);
+    QCOMPARE(date.toQDate(), expected);
+    const QDateTime begin = date.getDate();
+    QVERIFY2(begin.isValid(), qPrintable(QString::number(stored)));
+    QCOMPARE(begin.date(), expected);
+    QCOMPARE(date.getDateAsInteger(), stored);
 }
 
 void TestInternalDate::customDayBeginsAtLocalMidnight()

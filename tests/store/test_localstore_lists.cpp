@@ -96,6 +96,7 @@ private slots:
     void failureInsideTransferLeavesDatabase();
     void removeShoppingListTombstones_data();
     void removeShoppingListTombstones();
+    void failureInsideRemoveShoppingListLeavesDatabase();
     void removeItemByKey();
     void purchaseCounting_data();
     void purchaseCounting();
@@ -398,6 +399,28 @@ void TestLocalStoreLists::removeShoppingListTombstones()
     QCOMPARE(spy.at(0).at(1).toInt(), index);
 }
 
+void TestLocalStoreLists::failureInsideRemoveShoppingListLeavesDatabase()
+{
+    test::StoreFixture f;
+    QVERIFY(f.exec(kitchen));
+    // The tombstone is written and the items deleted before the list's own row fails.
+    QVERIFY(f.exec("CREATE TRIGGER injected BEFORE DELETE ON ShoppingLists "
+                   "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+    f.store->inspectShoppingLists();
+    const QString before = f.snapshot();
+    QSignalSpy spy(f.store.get(), &LocalStore::removed);
+    try {
+        f.store->removeShoppingList(listWithId(*f.store, 2));
+        QFAIL("the injected failure was not raised");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.text(),
+                 QStringLiteral("Error: failed to delete from database with message 'injected failure'."));
+    }
+    QCOMPARE(f.snapshot(), before);
+    QCOMPARE(f.store->shoppingLists()->size(), 2);
+    QCOMPARE(spy.size(), 0);
+}
+
 void TestLocalStoreLists::removeItemByKey()
 {
     test::StoreFixture f;
@@ -434,6 +457,10 @@ void TestLocalStoreLists::purchaseCounting_data()
         << true << QList<QList<int>>{{15, 100, 1}, {15, 900, 1}} << "1:1:20240515:20240515";
     QTest::newRow("next day moves the last day")
         << true << QList<QList<int>>{{15, 100, 1}, {16, 100, 1}} << "2:2:20240515:20240516";
+    // The day compared is the last purchase day, not the first.
+    QTest::newRow("day 1, day 2, day 2 again")
+        << true << QList<QList<int>>{{15, 100, 1}, {16, 100, 0}, {16, 100, 1}, {16, 100, 0}, {16, 100, 1}}
+        << "2:2:20240515:20240516";
     QTest::newRow("names compare exactly") << true << QList<QList<int>>{{15, 101, 1}} << "0:0:0:0";
 }
 

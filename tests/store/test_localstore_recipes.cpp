@@ -61,6 +61,7 @@ private slots:
     void removeRecipeTombstones_data();
     void removeRecipeTombstones();
     void removeRecipeIgnoresForeignObject();
+    void removingLastRecipesOfFilteredNameDropsIt();
     void removeIngredientByKeyAfterRenewal();
     void addIngredientAndCategoryAnnounceAndMark();
     void apostropheNames();
@@ -345,8 +346,11 @@ void TestLocalStoreRecipes::addIngredientAndCategoryAnnounceAndMark()
     QCOMPARE(f.store->categoriesByRecipe()->size(), 2);
     QCOMPARE(f.store->categoriesByRecipe()->last()->categoryName(), QStringLiteral("Winter"));
 
+    QVERIFY(f.exec("UPDATE Recipes SET ModifiedSinceSync = 0"));
     f.store->addExistingCategories(stew, QStringLiteral("Pasta"));
     QCOMPARE(f.count("SELECT COUNT(*) FROM RecipeCategories WHERE RecipeId = 4 AND CategoryName = 'Pasta'"), 1);
+    QCOMPARE(f.count("SELECT ModifiedSinceSync FROM Recipes WHERE RecipeId = 4"), 1);
+    QCOMPARE(f.count("SELECT SUM(ModifiedSinceSync) FROM Recipes"), 1);
     QCOMPARE(f.store->categoriesByRecipe()->size(), 2);
 
     QCOMPARE(spy.size(), 2);
@@ -396,6 +400,24 @@ void TestLocalStoreRecipes::shareDateIsToday()
     QCOMPARE(f.count("SELECT SharedDate FROM Recipes WHERE RecipeId = 3"), 20240515);
     QCOMPARE(f.count("SELECT ModifiedSinceSync FROM Recipes WHERE RecipeId = 3"), 0);
     QCOMPARE(f.count("SELECT SUM(SharedDate) FROM Recipes"), 20240515);
+}
+
+void TestLocalStoreRecipes::removingLastRecipesOfFilteredNameDropsIt()
+{
+    test::StoreFixture f;
+    QVERIFY(f.exec(cookbook));
+    f.store->updateFilterCategories({QStringLiteral("Pasta"), QStringLiteral("Quick")});
+    f.store->inspectRecipesList();
+    const auto recipes = f.store->recipes();
+    const auto filterAfterRemoving = [&](const QString &name) {
+        f.store->removeRecipe(recipeNamed(*recipes, name));
+        f.store->inspectFilter();
+        return *f.store->filterCategories();
+    };
+    QCOMPARE(filterAfterRemoving(QStringLiteral("Lasagne")), (QStringList{"Pasta", "Quick"}));
+    // Stew's "pasta" is another name: the last "Pasta" goes with Carbonara, which also held "Quick".
+    QCOMPARE(filterAfterRemoving(QStringLiteral("Carbonara")), QStringList{"Quick"});
+    QCOMPARE(filterAfterRemoving(QStringLiteral("Salad")), QStringList());
 }
 
 void TestLocalStoreRecipes::failureInsideRemoveRecipeLeavesDatabase()
