@@ -4,9 +4,9 @@
 #include "store/DatabaseError.h"
 #include "store/DatabaseFile.h"
 #include "store/LocalStore.h"
+#include "store/NSDataBase64.h"
+#include "store/RecipeData.h"
 #include "store/Statement.h"
-#include "sync/NSDataBase64.h"
-#include "sync/RecipeData.h"
 
 #include <QDir>
 #include <QSaveFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sync/ItemHistoryData.h"
-#include "sync/RecipeData.h"
-#include "sync/ShopListData.h"
+#include "store/ItemHistoryData.h"
+#include "store/RecipeData.h"
+#include "store/ShopListData.h"
 
 #include <QByteArray>
 #include <QList>

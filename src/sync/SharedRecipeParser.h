@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sync/RecipeData.h"
+#include "store/RecipeData.h"
 
 #include <QString>
 

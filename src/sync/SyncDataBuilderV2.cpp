@@ -4,13 +4,13 @@
 #include "store/DatabaseError.h"
 #include "store/DatabaseFile.h"
 #include "store/LocalStore.h"
+#include "store/NSDataBase64.h"
 #include "store/Recipe.h"
+#include "store/RecipeData.h"
 #include "store/RowRead.h"
+#include "store/ShopListData.h"
 #include "store/Statement.h"
 #include "sync/Formatters.h"
-#include "sync/NSDataBase64.h"
-#include "sync/RecipeData.h"
-#include "sync/ShopListData.h"
 
 #include <QDir>
 #include <QFile>

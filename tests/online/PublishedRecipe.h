@@ -4,7 +4,7 @@
 #include "service/SyncCalls.h"
 #include "store/DatabaseFile.h"
 #include "store/LocalStore.h"
-#include "sync/RecipeData.h"
+#include "store/RecipeData.h"
 #include "sync/ResponseParser.h"
 #include "sync/SyncDataBuilderV2.h"
 

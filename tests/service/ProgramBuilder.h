@@ -5,9 +5,9 @@
 #include "store/Database.h"
 #include "store/DatabaseFile.h"
 #include "store/LocalStore.h"
+#include "store/RecipeData.h"
+#include "store/ShopListData.h"
 #include "store/Statement.h"
-#include "sync/RecipeData.h"
-#include "sync/ShopListData.h"
 #include "sync/SyncDataBuilderV2.h"
 
 #include <QByteArray>

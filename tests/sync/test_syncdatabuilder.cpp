@@ -1,8 +1,8 @@
 #include "StoreFixture.h"
 #include "store/DatabaseError.h"
 #include "store/DatabaseFile.h"
-#include "sync/RecipeData.h"
-#include "sync/ShopListData.h"
+#include "store/RecipeData.h"
+#include "store/ShopListData.h"
 #include "sync/SyncDataBuilderV2.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sync/IngredientData.h"
-#include "sync/SyncRecordData.h"
+#include "store/IngredientData.h"
+#include "store/SyncRecordData.h"
 
 #include <QList>
 #include <QString>

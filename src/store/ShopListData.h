@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sync/ItemData.h"
-#include "sync/SyncRecordData.h"
+#include "store/ItemData.h"
+#include "store/SyncRecordData.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "sync/NSDataBase64.h"
+#include "store/NSDataBase64.h"
 
 namespace mvt {
 
@@ -37,22 +37,23 @@ QString NSDataBase64::getBase64StringWithLineLength(const QByteArray &data, int 
 
 QByteArray NSDataBase64::dataFromBase64(const QString &text)
 {
-    for (const QChar c : text) {
-        if (c.unicode() > 0x7f)
-            return QByteArray();
-    }
-    const QByteArray ascii = text.toLatin1();
-    QByteArray symbols;
-    symbols.reserve(ascii.size());
+    // One pass over the text's UTF-16 units; photos make texts of tens of kilobytes.
+    QByteArray symbols(text.size(), Qt::Uninitialized);
+    char *out = symbols.data();
+    qsizetype count = 0;
     bool ended = false;
-    for (const char c : ascii) {
-        if (c == '=') {
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit > 0x7f)
+            return QByteArray();
+        if (ended)
+            continue;
+        if (unit == u'=')
             ended = true;
-            break;
-        }
-        if (inAlphabet(c))
-            symbols.append(c);
+        else if (inAlphabet(static_cast<char>(unit)))
+            out[count++] = static_cast<char>(unit);
     }
+    symbols.truncate(count);
     const qsizetype pending = symbols.size() % 4;
     // Two or three characters ended by "=" still give their one or two bytes; otherwise an
     // unfinished group gives nothing.

@@ -1,4 +1,4 @@
-#include "sync/NSDataBase64.h"
+#include "store/NSDataBase64.h"
 
 #include <QtTest>
 
