@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 #include <sqlite3.h>
 
 namespace mvt {
@@ -95,16 +97,17 @@ void Database::addLaterTables()
 }
 
 // An empty counter table would hand out 1 again and collide with existing rows, so it is
-// refilled with the largest id any table already uses.
+// refilled with the largest id any table already uses. The two statements are kept: a record
+// received from the service takes an id for each of its children.
 int Database::updateLastId()
 {
     int next = 0;
     bool hasRow = false;
     {
-        Statement read(m_db, "SELECT MAX(LastId), COUNT(*) FROM TableIds");
-        if (readRow(read)) {
-            hasRow = read.columnInt(1) > 0;
-            next = read.columnInt(0) + 1;
+        auto read = cached("SELECT MAX(LastId), COUNT(*) FROM TableIds");
+        if (readRow(*read)) {
+            hasRow = read->columnInt(1) > 0;
+            next = read->columnInt(0) + 1;
         }
     }
     if (!hasRow) {
@@ -121,9 +124,9 @@ int Database::updateLastId()
             throw DatabaseError::unload(errorMessage());
         return next;
     }
-    Statement store(m_db, "UPDATE TableIds SET LastId = ?");
-    store.bind(1, next);
-    if (!store.run())
+    auto store = cached("UPDATE TableIds SET LastId = ?");
+    store->bind(1, next);
+    if (!store->run())
         throw DatabaseError::unload(errorMessage());
     return next;
 }
@@ -138,14 +141,28 @@ CachedStatement Database::cached(const char *sql)
 
 void Database::inTransaction(const std::function<void()> &body)
 {
-    // Nested calls join the outer transaction, which alone commits or rolls back.
     if (m_transactionDepth > 0) {
-        body();
+        const std::string savepoint = "nested" + std::to_string(m_transactionDepth);
+        execute(("SAVEPOINT " + savepoint).c_str());
+        const std::size_t pending = m_afterCommit.size();
+        ++m_transactionDepth;
+        try {
+            body();
+        } catch (...) {
+            --m_transactionDepth;
+            sqlite3_exec(m_db, ("ROLLBACK TO " + savepoint + "; RELEASE " + savepoint).c_str(), nullptr, nullptr,
+                         nullptr);
+            m_afterCommit.resize(pending);
+            throw;
+        }
+        --m_transactionDepth;
+        execute(("RELEASE " + savepoint).c_str());
         return;
     }
     execute("BEGIN IMMEDIATE");
     ++m_transactionDepth;
     const auto rollBack = [this] {
+        m_afterCommit.clear();
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     };
@@ -165,6 +182,16 @@ void Database::inTransaction(const std::function<void()> &body)
         rollBack();
         throw;
     }
+    for (const auto &action : std::exchange(m_afterCommit, {}))
+        action();
+}
+
+void Database::afterCommit(std::function<void()> action)
+{
+    if (m_transactionDepth == 0)
+        action();
+    else
+        m_afterCommit.push_back(std::move(action));
 }
 
 } // namespace mvt

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -54,7 +55,12 @@ public:
     CachedStatement cached(const char *sql);
 
     // Runs body in one transaction: a DatabaseError inside rolls everything back and is raised again.
+    // Inside another transaction the body is a savepoint of it: a failure rolls back the body's own
+    // changes and is raised again, and the outer transaction decides whether the rest is committed.
     void inTransaction(const std::function<void()> &body);
+    // Runs action once the outermost transaction has committed (at once outside one); dropped when the
+    // part of the transaction that asked for it is rolled back. For files that follow stored rows.
+    void afterCommit(std::function<void()> action);
 
     const QString &deviceIdentifier() const { return m_deviceIdentifier; }
     void setDeviceIdentifier(const QString &identifier) { m_deviceIdentifier = identifier; }
@@ -70,6 +76,7 @@ private:
     std::map<std::string, std::unique_ptr<Statement>> m_cache;
     QString m_deviceIdentifier;
     int m_transactionDepth = 0;
+    std::vector<std::function<void()>> m_afterCommit;
 };
 
 } // namespace mvt

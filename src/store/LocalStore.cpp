@@ -67,6 +67,14 @@ void LocalStore::execute(const char *sql, const std::function<void(Statement &)>
         throw failure(statement.errorMessage());
 }
 
+void LocalStore::executeCached(const char *sql, const std::function<void(Statement &)> &bind, Failure failure)
+{
+    auto statement = m_db.cached(sql);
+    bind(*statement);
+    if (!statement->run())
+        throw failure(statement->errorMessage());
+}
+
 std::optional<QString> LocalStore::photoFileName(int recipeId, const QString &deviceId)
 {
     if (!isValidDeviceId(deviceId)) {

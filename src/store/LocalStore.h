@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,9 @@ class Ingredient;
 class Category;
 class ShoppingList;
 class Item;
+class RecipeData;
+class ShopListData;
+class ItemHistoryData;
 
 // A shared list is a list object held through a shared pointer. A renewing refresh installs a new
 // list object, so whoever kept the previous pointer goes on seeing its old contents; an in-place
@@ -141,6 +145,40 @@ public:
     static int daysBetween(const QDateTime &a, const QDateTime &b);
     void searchItemsFromSuggestions();
 
+    // Server data, as a synchronization writes it. Each record's row and children are rewritten in one
+    // transaction: a failure rolls that record back and raises. Photo files follow once the rows are
+    // stored; a record received with this computer's device identifier keeps the id counter past its id.
+    void deleteRecipe(const RecipeData &recipe);
+    // markModified: a recipe added from a shared link counts as changed here.
+    void addRecipe(const RecipeData &recipe, bool markModified = false);
+    void updateRecipe(const RecipeData &recipe);
+    void commitRecipeSync(const RecipeData &recipe);
+    // Refills recipes in place, in stored order, announcing nothing.
+    void updateRecipes();
+    QString getRecipeNameFromDatabase(const RecipeData &recipe);
+    void deleteShoppingList(const ShopListData &list);
+    void addShoppingList(const ShopListData &list);
+    void updateShoppingList(const ShopListData &list);
+    void commitShopListSync(const ShopListData &list);
+    void updateShoppingLists();
+    QString getShopListNameFromDatabase(const ShopListData &list);
+
+    // What a history message carries besides the names' days: each name's purchases since the last
+    // synchronization and the deleted names with their day. Read together with the message text.
+    struct SentHistory
+    {
+        QMap<QString, int> purchases;
+        QList<std::pair<QString, std::optional<int>>> deletions;
+    };
+    SentHistory historySinceSync();
+    // The service's answer to a history message, in one transaction: the purchases the message carried
+    // are taken off the since-sync counts, each item is applied, then the deleted names it carried are
+    // forgotten. A purchase made after the message was built stays counted.
+    void applyHistoryReply(const QList<ItemHistoryData> &items, const SentHistory &sent);
+    void updateHistoryItem(const ItemHistoryData &item);
+    void deleteHistoryItemsDel(const SentHistory &sent);
+    void updateHistoryPurchases(const SentHistory &sent);
+
 signals:
     // A single change of the list named by key, announced before and after it is made.
     void aboutToInsert(const QString &key, int index);
@@ -155,6 +193,8 @@ private:
     using Failure = DatabaseError (*)(const QString &);
     // Prepares, binds and runs one statement; a step that does not finish raises failure.
     void execute(const char *sql, const std::function<void(Statement &)> &bind, Failure failure);
+    // The same with the statement kept on the connection, for what a synchronization runs per record.
+    void executeCached(const char *sql, const std::function<void(Statement &)> &bind, Failure failure);
     // Counts a purchase of the name today unless it was counted today already.
     void countPurchase(const QString &itemName);
     template <typename T> void appendAnnounced(const QString &key, RecordList<T> &list, std::shared_ptr<T> element)
@@ -172,6 +212,13 @@ private:
     }
     void fillRecipes(RecordList<Recipe> &list, Statement &query);
     void deleteFiltersWithoutRecipe(const QString &categoryName);
+    QStringList categoryNamesOf(int recipeId, const QString &deviceId);
+    // The recipe's rows, children and tombstone; answers the category names it carried.
+    QStringList deleteRecipeRows(int recipeId, const QString &deviceId);
+    void insertRecipeRows(const RecipeData &recipe, bool markModified);
+    void deleteShoppingListRows(int shoppingListId, const QString &deviceId);
+    void insertShoppingListRows(const ShopListData &list);
+    void keepIdCounterPast(int id, const QString &deviceId);
 
     Database &m_db;
     Clock m_clock;

@@ -267,20 +267,25 @@ void LocalStore::removeRecipe(const std::shared_ptr<Recipe> &recipe)
                 &DatabaseError::unload);
         }
         execute("DELETE FROM RecipeIngredients WHERE RecipeId = ? AND DeviceId = ?", bindKey, &DatabaseError::remove);
-        QStringList names;
-        {
-            Statement query(m_db.handle(),
-                            "SELECT DISTINCT CategoryName FROM RecipeCategories WHERE RecipeId = ? AND DeviceId = ?");
-            bindKey(query);
-            while (readRow(query))
-                names.append(query.columnText(0));
-        }
+        const QStringList names = categoryNamesOf(recipe->primaryKey(), recipe->deviceId());
         execute("DELETE FROM RecipeCategories WHERE RecipeId = ? AND DeviceId = ?", bindKey, &DatabaseError::remove);
         for (const QString &name : names)
             deleteFiltersWithoutRecipe(name);
         recipe->deleteFromDatabase();
     });
     removeAnnounced(QStringLiteral("recipes"), *m_recipes, index);
+}
+
+QStringList LocalStore::categoryNamesOf(int recipeId, const QString &deviceId)
+{
+    QStringList names;
+    Statement query(m_db.handle(),
+                    "SELECT DISTINCT CategoryName FROM RecipeCategories WHERE RecipeId = ? AND DeviceId = ?");
+    query.bind(1, recipeId);
+    query.bind(2, deviceId);
+    while (readRow(query))
+        names.append(query.columnText(0));
+    return names;
 }
 
 void LocalStore::updateFilterCategories(const QStringList &names)

@@ -20,6 +20,7 @@ private slots:
     void idCounterWithoutRowContinuesAfterLargestId();
     void openFailureCarriesText();
     void failedTransactionLeavesDatabaseAsItWas();
+    void innerFailureRollsBackItsSavepointOnly();
     void refusedCommitRollsBack();
 };
 
@@ -153,6 +154,44 @@ void TestDatabase::failedTransactionLeavesDatabaseAsItWas()
         Statement broken(db->handle(), "INSERT INTO NoSuchTable VALUES (1)");
     }));
     QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM Filters"), 0);
+}
+
+// Each part of a transaction is a savepoint: a failed part leaves nothing of itself, and what runs once
+// the rows are committed runs only for the parts that stayed, and only after the commit.
+void TestDatabase::innerFailureRollsBackItsSavepointOnly()
+{
+    QTemporaryDir dir;
+    auto db = test::seededDatabase(dir);
+    QVERIFY(db);
+    QStringList done;
+    const auto insert = [&](const char *name) {
+        Statement statement(db->handle(), "INSERT INTO Filters (CategoryName) VALUES (?)");
+        statement.bind(1, QString::fromLatin1(name));
+        QVERIFY(statement.run());
+        db->afterCommit([&done, name] { done << QString::fromLatin1(name); });
+    };
+    db->inTransaction([&] {
+        db->inTransaction([&] { insert("first"); });
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, db->inTransaction([&] {
+            insert("failed");
+            db->inTransaction([&] { insert("failed inner"); });
+            Statement broken(db->handle(), "INSERT INTO NoSuchTable VALUES (1)");
+        }));
+        db->inTransaction([&] { insert("third"); });
+        QVERIFY(done.isEmpty());
+    });
+    QCOMPARE(done, (QStringList{"first", "third"}));
+    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM Filters"), 2);
+    // A failure that reaches the outermost transaction drops everything, actions included.
+    done.clear();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, db->inTransaction([&] {
+        db->inTransaction([&] { insert("lost"); });
+        throw DatabaseError(QStringLiteral("stop"));
+    }));
+    QVERIFY(done.isEmpty());
+    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM Filters"), 2);
+    db->afterCommit([&done] { done << QStringLiteral("outside"); });
+    QCOMPARE(done, QStringList{"outside"});
 }
 
 // A deferred foreign key is checked only at the commit, which SQLite then refuses and keeps open.

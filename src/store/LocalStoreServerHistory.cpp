@@ -1,0 +1,113 @@
+#include "store/LocalStore.h"
+
+#include "store/Database.h"
+#include "store/ItemHistoryData.h"
+#include "store/RowRead.h"
+#include "store/Statement.h"
+
+namespace mvt {
+
+namespace {
+// A day of a history item: its decimal text, 0 when empty or absent.
+int dayOf(const std::optional<QString> &text)
+{
+    return text ? text->toInt() : 0;
+}
+} // namespace
+
+LocalStore::SentHistory LocalStore::historySinceSync()
+{
+    SentHistory sent;
+    Statement purchases(m_db.handle(), "SELECT ItemName, PurchasesSinceSync FROM ShoppingListItemHistory "
+                                       "WHERE PurchasesSinceSync > 0");
+    while (readRow(purchases))
+        sent.purchases[purchases.columnText(0)] += purchases.columnInt(1);
+    Statement deletions(m_db.handle(), "SELECT ItemName, DeletedDate FROM DeletedHistoryItems ORDER BY rowid");
+    while (readRow(deletions))
+        sent.deletions.append({deletions.columnText(0), deletions.columnOptionalInt(1)});
+    return sent;
+}
+
+void LocalStore::applyHistoryReply(const QList<ItemHistoryData> &items, const SentHistory &sent)
+{
+    m_db.inTransaction([&] {
+        updateHistoryPurchases(sent);
+        for (auto item = items.crbegin(); item != items.crend(); ++item)
+            updateHistoryItem(*item);
+        deleteHistoryItemsDel(sent);
+    });
+}
+
+// The service's total already holds the purchases the message carried; what is still counted since
+// the last synchronization (bought after the message was built) comes on top.
+void LocalStore::updateHistoryItem(const ItemHistoryData &item)
+{
+    const QString name = item.itemName().value_or(QString());
+    if (name.isEmpty()) {
+        qWarning("A history item without a name was ignored");
+        return;
+    }
+    if (!item.deletedDate().value_or(QString()).isEmpty()) {
+        execute(
+            "DELETE FROM ShoppingListItemHistory WHERE ItemName = ?", [&](Statement &remove) { remove.bind(1, name); },
+            &DatabaseError::remove);
+        return;
+    }
+    bool exists = false;
+    {
+        Statement lookup(m_db.handle(), "SELECT 1 FROM ShoppingListItemHistory WHERE ItemName = ?");
+        lookup.bind(1, name);
+        exists = readRow(lookup);
+    }
+    if (exists) {
+        execute(
+            "UPDATE ShoppingListItemHistory SET FirstPurchaseDate = ?, LastPurchaseDate = ?, "
+            "TotalPurchases = ? + IFNULL(PurchasesSinceSync, 0) WHERE ItemName = ?",
+            [&](Statement &update) {
+                update.bind(1, dayOf(item.fstPchDate()));
+                update.bind(2, dayOf(item.lastPchDate()));
+                update.bind(3, item.qty());
+                update.bind(4, name);
+            },
+            &DatabaseError::insert);
+        return;
+    }
+    execute(
+        "INSERT INTO ShoppingListItemHistory (ItemName, FirstPurchaseDate, LastPurchaseDate, TotalPurchases, "
+        "PurchasesSinceSync, CreationDate) VALUES (?, 0, 0, 0, 0, ?)",
+        [&](Statement &insert) {
+            insert.bind(1, name);
+            insert.bind(2, todayAsInteger());
+        },
+        &DatabaseError::insert);
+}
+
+// Only the deleted names the message carried: a name deleted while it was under way is sent next time.
+void LocalStore::deleteHistoryItemsDel(const SentHistory &sent)
+{
+    for (const auto &[name, day] : sent.deletions) {
+        execute(
+            "DELETE FROM DeletedHistoryItems WHERE ItemName = ? AND DeletedDate IS ?",
+            [&](Statement &remove) {
+                remove.bind(1, name);
+                remove.bind(2, day);
+            },
+            &DatabaseError::remove);
+    }
+}
+
+void LocalStore::updateHistoryPurchases(const SentHistory &sent)
+{
+    for (auto purchase = sent.purchases.cbegin(); purchase != sent.purchases.cend(); ++purchase) {
+        execute(
+            "UPDATE ShoppingListItemHistory SET PurchasesSinceSync = MAX(0, IFNULL(PurchasesSinceSync, 0) - ?) "
+            "WHERE ItemName = ?",
+            [&](Statement &update) {
+                update.bind(1, purchase.value());
+                update.bind(2, purchase.key());
+            },
+            &DatabaseError::insert);
+    }
+}
+
+} // namespace mvt
