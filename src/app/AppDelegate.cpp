@@ -81,7 +81,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     m_localeId = preferredLanguages(QLocale::system().uiLanguages());
     m_database->setDeviceIdentifier(MacAddress().getMacAddress());
     m_linkImport = new RecipeLinkImport(
-        *m_database, [this]() -> QWidget * { return m_startUpWindow ? m_startUpWindow->window() : nullptr; }, this);
+        *m_store, [this]() -> QWidget * { return m_startUpWindow ? m_startUpWindow->window() : nullptr; }, this);
     // The launch is over once this line is written: every later change is the user's.
     qInfo("Database: %s", qPrintable(DatabaseFile::databasePath()));
     for (const QString &link : takePendingLinks())

@@ -3,8 +3,8 @@
 #include "platform/Alerts.h"
 #include "store/Database.h"
 #include "store/DatabaseError.h"
+#include "store/LocalStore.h"
 #include "sync/ProductSite.h"
-#include "sync/RecipeDataWriter.h"
 #include "sync/RecipeLinks.h"
 #include "sync/SharedRecipeParser.h"
 #include "texts/Resource.h"
@@ -14,8 +14,8 @@
 
 namespace mvt {
 
-RecipeLinkImport::RecipeLinkImport(Database &db, WindowProvider window, QObject *parent)
-    : QObject(parent), m_db(db), m_window(std::move(window))
+RecipeLinkImport::RecipeLinkImport(LocalStore &store, WindowProvider window, QObject *parent)
+    : QObject(parent), m_store(store), m_window(std::move(window))
 {}
 
 // Downloads still running when the program ends are stopped and waited for.
@@ -86,11 +86,12 @@ std::optional<int> RecipeLinkImport::addRecipeFrom(const QByteArray &bytes)
         return std::nullopt;
     }
     try {
-        SharedRecipeParser parser([this] { return m_db.updateLastId(); }, m_db.deviceIdentifier());
+        Database &db = m_store.database();
+        SharedRecipeParser parser([&db] { return db.updateLastId(); }, db.deviceIdentifier());
         const std::optional<RecipeData> recipe = parser.parse(page);
         if (!recipe)
             return std::nullopt;
-        RecipeDataWriter::addRecipe(m_db, *recipe, true);
+        m_store.addRecipe(*recipe, true);
         return recipe->primaryKey();
     } catch (const DatabaseError &error) {
         qCritical("%s", qPrintable(error.text()));

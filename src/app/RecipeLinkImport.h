@@ -15,7 +15,7 @@ class QWidget;
 
 namespace mvt {
 
-class Database;
+class LocalStore;
 
 // Adds a shared recipe from a "morvantelo:" link: the link's key is checked, the site's recipe page is
 // fetched on a worker thread, and on the main thread the panel that the recipe is loading is shown,
@@ -31,7 +31,7 @@ public:
 
     static constexpr std::chrono::seconds downloadTimeout{60};
 
-    RecipeLinkImport(Database &db, WindowProvider window, QObject *parent = nullptr);
+    RecipeLinkImport(LocalStore &store, WindowProvider window, QObject *parent = nullptr);
     ~RecipeLinkImport() override;
 
     // A link whose key is not one the program could have made is ignored with a log line.
@@ -48,7 +48,7 @@ private:
     void downloadFinished(const std::optional<WebServices::Page> &page);
     std::optional<int> addRecipeFrom(const QByteArray &bytes);
 
-    Database &m_db;
+    LocalStore &m_store;
     WindowProvider m_window;
     QList<QPointer<QThread>> m_downloads;
     int m_running = 0;
