@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace mvt::test {
 
@@ -27,6 +28,7 @@ public:
         Style style;
         QString message;
         QString button;
+        SheetClosed closed;
     };
 
     RecordingAlerts() { Alerts::setCurrent(this); }
@@ -40,9 +42,18 @@ public:
         panels.append({style, title, text, defaultButton, alternateButton});
         return answer ? answer(panels.last()) : false;
     }
-    void showSheet(QWidget *, Style style, const QString &message, const QString &button) override
+    void showSheet(QWidget *, Style style, const QString &message, const QString &button,
+                   SheetClosed closed = {}) override
     {
-        sheets.append({style, message, button});
+        sheets.append({style, message, button, std::move(closed)});
+    }
+    // Closes every sheet still open, as its button would.
+    void closeSheets()
+    {
+        for (Sheet &sheet : sheets) {
+            if (const SheetClosed closed = std::exchange(sheet.closed, {}))
+                closed();
+        }
     }
 
     QList<Panel> panels;

@@ -12,6 +12,9 @@
 #include "store/DatabaseFile.h"
 #include "store/LocalStore.h"
 #include "store/Option.h"
+#include "sync/ResponseParser.h"
+#include "sync/SyncDataBuilderV2.h"
+#include "sync/SynchronizerV2.h"
 #include "sync/Updater.h"
 #include "sync/WSClient.h"
 #include "texts/Resource.h"
@@ -61,6 +64,8 @@ AppDelegate::~AppDelegate()
     m_startUpWindow.reset();
     // A screen replaced just before is only deleted later; it reads the store as it goes, so it goes first.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_syncEngine.reset();
+    m_syncDataBuilder.reset();
     m_store.reset();
     if (ShellController::instance() == this)
         ShellController::setInstance(nullptr);
@@ -126,6 +131,25 @@ void AppDelegate::initializeDatabase()
     connect(m_store.get(), &LocalStore::ingredientsSent, this,
             [this](int viewOrigin, int listIndex) { changeViewWithTag(kListDetailTag, viewOrigin, listIndex); });
     inspectOptions();
+    createSyncObjects();
+}
+
+// Every call to the service re-reads the options row; the engine runs these on the main thread.
+void AppDelegate::createSyncObjects()
+{
+    m_responsesParser = std::make_unique<ResponseParser>();
+    m_syncDataBuilder = std::make_unique<SyncDataBuilderV2>(*m_database, [this] {
+        inspectOptions();
+        return m_options->language().value_or(QStringLiteral("en"));
+    });
+    m_syncEngine = std::make_unique<SynchronizerV2>(
+        *m_store, *m_syncDataBuilder,
+        [this] {
+            inspectOptions();
+            return WSClientOptions{m_options->userAccount().value_or(QString()),
+                                   m_options->password().value_or(QString()), m_appLanguage};
+        },
+        appId(), appVersion());
 }
 
 void AppDelegate::inspectOptions()

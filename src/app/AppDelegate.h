@@ -14,8 +14,11 @@ class Database;
 class LocalStore;
 class Option;
 class RecipeLinkImport;
+class ResponseParser;
 class SecretStore;
 class StartUpWindowController;
+class SyncDataBuilderV2;
+class SynchronizerV2;
 class WSClient;
 
 // The one application controller: launch, options and language, the main window's screen switching,
@@ -79,6 +82,10 @@ public:
     // The shared lists and every data operation; exists once the database is open.
     LocalStore &store() const { return *m_store; }
     const std::shared_ptr<Option> &options() const { return m_options; }
+    // The synchronization objects, made on the open connection; they live until the process ends.
+    SyncDataBuilderV2 &syncDataBuilder() const { return *m_syncDataBuilder; }
+    ResponseParser &responsesParser() const { return *m_responsesParser; }
+    SynchronizerV2 &syncEngine() const { return *m_syncEngine; }
     StartUpWindowController *startUpWindow() const { return m_startUpWindow.get(); }
     const QStringList &localeId() const { return m_localeId; }
     QString deviceIdentifier() const;
@@ -97,12 +104,16 @@ signals:
 
 private:
     void populateMainMenu();
+    void createSyncObjects();
 
     SecretStore &m_secrets;
     FailureReporter m_reportFailure;
     std::unique_ptr<Database> m_database;
     std::unique_ptr<LocalStore> m_store;
     std::shared_ptr<Option> m_options;
+    std::unique_ptr<ResponseParser> m_responsesParser;
+    std::unique_ptr<SyncDataBuilderV2> m_syncDataBuilder;
+    std::unique_ptr<SynchronizerV2> m_syncEngine;
     std::unique_ptr<StartUpWindowController> m_startUpWindow;
     QStringList m_localeId;
     QStringList m_pendingLinks;

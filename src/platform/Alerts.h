@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace mvt {
@@ -24,8 +26,12 @@ public:
     // alternate button; returns once it is closed, true when the alternate button was pressed.
     virtual bool runPanel(Style style, const QString &title, const QString &text, const QString &defaultButton,
                           const QString &alternateButton) = 0;
-    // A sheet on the window with one button; returns at once.
-    virtual void showSheet(QWidget *window, Style style, const QString &message, const QString &button) = 0;
+    // Runs once a sheet has been closed with its button.
+    using SheetClosed = std::function<void()>;
+
+    // A sheet on the window with one button; returns at once, and closed runs when it is closed.
+    virtual void showSheet(QWidget *window, Style style, const QString &message, const QString &button,
+                           SheetClosed closed = {}) = 0;
 
     // The alerts in use: real message boxes unless others were installed.
     static Alerts &current();

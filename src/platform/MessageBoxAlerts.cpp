@@ -34,7 +34,8 @@ bool MessageBoxAlerts::runPanel(Style style, const QString &title, const QString
     return alternateChoice && box.clickedButton() == alternateChoice;
 }
 
-void MessageBoxAlerts::showSheet(QWidget *window, Style style, const QString &message, const QString &button)
+void MessageBoxAlerts::showSheet(QWidget *window, Style style, const QString &message, const QString &button,
+                                 SheetClosed closed)
 {
     auto *box = new QMessageBox(window);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -44,6 +45,8 @@ void MessageBoxAlerts::showSheet(QWidget *window, Style style, const QString &me
     box->setText(message);
     box->setDefaultButton(box->addButton(button, QMessageBox::AcceptRole));
     box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    if (closed)
+        QObject::connect(box, &QMessageBox::finished, box, [closed = std::move(closed)](int) { closed(); });
     box->open();
 }
 

@@ -11,7 +11,8 @@ class MessageBoxAlerts : public Alerts
 public:
     bool runPanel(Style style, const QString &title, const QString &text, const QString &defaultButton,
                   const QString &alternateButton) override;
-    void showSheet(QWidget *window, Style style, const QString &message, const QString &button) override;
+    void showSheet(QWidget *window, Style style, const QString &message, const QString &button,
+                   SheetClosed closed = {}) override;
 };
 
 } // namespace mvt

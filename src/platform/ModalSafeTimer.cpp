@@ -17,6 +17,8 @@ constexpr int PollMs = 50;
 ModalSafeTimer::ModalSafeTimer(QObject *parent) : QObject(parent)
 {
     m_timer.setSingleShot(true);
+    // A step of half a second is half a second: coarse timers may fire 5% early or late.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &ModalSafeTimer::due);
 }
 
