@@ -1,4 +1,5 @@
 #include "ListFixture.h"
+#include "Screenshots.h"
 #include "lists/ListPrintHtml.h"
 #include "lists/ShoppListView.h"
 #include "shell/MenuDialogs.h"
@@ -154,6 +155,8 @@ void TestListPrint::printTileMakesAPdf()
     ShoppListView *detail =
         openMarket({QStringLiteral("2 l|Milk"), QStringLiteral("|Bread")}, QStringLiteral("Before noon\nCash only"));
     QVERIFY(detail);
+    QVERIFY(QTest::qWaitForWindowExposed(m_program->window()));
+    QVERIFY(test::saveScreenshot(m_program->window(), QStringLiteral("list-detail-printed")));
     QTest::mouseClick(detail->printTile()->button(), Qt::LeftButton);
     QCOMPARE(m_dialogs.panels, 1);
     const QString text = pdfText();

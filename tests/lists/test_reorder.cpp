@@ -1,8 +1,10 @@
 #include "ListFixture.h"
+#include "Screenshots.h"
 #include "lists/CountOfIndexesInRange.h"
 #include "lists/ShoppListView.h"
 #include "shell/ListTableModel.h"
 
+#include <QDropEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QtTest>
@@ -135,6 +137,25 @@ void TestReorder::dropGoesIntoTheNearestGap()
     QCOMPARE(table->dropRowAt(second.topLeft() + QPoint(5, 2)), 1);
     QCOMPARE(table->dropRowAt(second.bottomLeft() + QPoint(5, -2)), 2);
     QCOMPARE(table->dropRowAt(QPoint(5, table->viewport()->height() - 2)), 4);
+
+    // While a drag hovers over the lower half of the second row, a line marks the gap under it.
+    QTest::mouseClick(m_detail->editTile()->button(), Qt::LeftButton);
+    QMimeData drag;
+    QVERIFY(m_detail->writeRowsWithIndexes({0}, drag));
+    QWidget *viewport = table->viewport();
+    const QPoint over = second.bottomLeft() + QPoint(60, -3);
+    QDragEnterEvent enter(over, Qt::MoveAction | Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(over, Qt::MoveAction | Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    const QImage shot = viewport->grab().toImage();
+    const QColor line(shot.pixel(300, second.bottom() + 1));
+    QCOMPARE(line, table->palette().color(QPalette::Highlight));
+    QVERIFY(test::saveScreenshot(m_program->window(), QStringLiteral("list-detail-drop-gap")));
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(viewport, &leave);
+    QVERIFY(viewport->grab().toImage().pixel(300, second.bottom() + 1) != line.rgb());
 }
 
 void TestReorder::noDragOutsideDeleteMode()
