@@ -43,11 +43,12 @@ QWidget *hostFor(QWidget *window)
     return window;
 }
 
-// The height the lower-left frames are flipped against inside the host, or on the screen without one.
+// The height points are flipped against inside the host, or on the screen without one. Screens write
+// their points from the bottom of their own area, as they do their frames, so the host's own height.
 double flipHeight(const QWidget *host)
 {
     if (host)
-        return host->height() + kTitleBarHeight;
+        return host->height();
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().height() : 0;
 }

@@ -25,7 +25,7 @@ QWidget *makeView(int width, int height, const QColor &color = Qt::blue)
     return view;
 }
 
-// The content of a main window at its smallest frame: 800 x 578, so frames are written against 600.
+// The content of a main window at its smallest frame: 800 x 578; points are written from its bottom edge.
 QWidget *makeHost()
 {
     auto *host = new QWidget;
@@ -115,9 +115,9 @@ void TestAttachedWindow::geometryForEverySide()
     QCOMPARE(popover->side(), side);
     QCOMPARE(popover->frame(), frame);
     QCOMPARE(popover->viewFrame(), QRectF(viewOrigin, QSizeF(100, 60)));
-    // On screen: the frame flipped against the content height plus the title bar.
+    // On screen: the frame flipped against the content height, as the screens flip their own frames.
     QCOMPARE(popover->geometry(),
-             QRect(int(frame.x()), int(600 - frame.y() - frame.height()), int(frame.width()), int(frame.height())));
+             QRect(int(frame.x()), int(578 - frame.y() - frame.height()), int(frame.width()), int(frame.height())));
     QCOMPARE(view->parentWidget(), popover);
     QCOMPARE(view->geometry(), QRect(int(viewOrigin.x()), int(frame.height() - viewOrigin.y() - 60), 100, 60));
 }
@@ -137,7 +137,7 @@ void TestAttachedWindow::flushPopoverBelowThePoint()
     QCOMPARE(frame.size(), QSizeF(300, 280));
     QCOMPARE(frame.y() + frame.height(), 500.0);
     QCOMPARE(frame.center().x(), 400.0);
-    QCOMPARE(popover->geometry(), QRect(250, 100, 300, 280));
+    QCOMPARE(popover->geometry(), QRect(250, 78, 300, 280));
 }
 
 void TestAttachedWindow::categoryPickerSettings()
@@ -211,7 +211,7 @@ void TestAttachedWindow::attachmentPointOfAWidget()
     auto *field = new QWidget(host.get());
     field->setGeometry(160, 128, 480, 24);
     const QPointF point = AttachedWindow::attachmentPoint(host.get(), field, QPointF(240, 12));
-    QCOMPARE(point, QPointF(400, 600 - 140));
+    QCOMPARE(point, QPointF(400, 578 - 140));
     AttachedWindow *popover = AttachedWindow::create(makeView(300, 280), point, host.get(), SideBelow, 0);
     popover->setViewMargin(0);
     popover->setArrowHeight(0);
@@ -231,7 +231,7 @@ void TestAttachedWindow::resizedViewRedrawsTheOutline()
     QCOMPARE(view->geometry(), QRect(2, 18, 200, 100));
     // The host growing keeps the popover at its point, counted from the bottom.
     host->resize(800, 678);
-    QCOMPARE(popover->geometry().topLeft(), QPoint(298, 400));
+    QCOMPARE(popover->geometry().topLeft(), QPoint(298, 378));
 }
 
 void TestAttachedWindow::automaticSideTurnsAwayFromTheBottom()
@@ -350,9 +350,9 @@ void TestAttachedWindow::screenshotFollowsTheOutline()
     popover->makeKeyAndOrderFront();
     QVERIFY(QTest::qWaitForWindowExposed(host.get()));
 
-    // A 120 x 80 outline below a 16-point arrow room: 120 x 96, hanging from the point, whose frame y 300
-    // is Qt y 300 in a 578-high content with the 22-point title bar above it.
-    QCOMPARE(popover->geometry(), QRect(340, 300, 120, 96));
+    // A 120 x 80 outline below a 16-point arrow room: 120 x 96, hanging from the point, whose y 300
+    // from the bottom of the 578-high content is Qt y 278.
+    QCOMPARE(popover->geometry(), QRect(340, 278, 120, 96));
     const QImage shot = host->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QPoint origin = popover->geometry().topLeft();
     auto at = [&](int x, int y) { return QColor(shot.pixel(origin + QPoint(x, y))); };
