@@ -17,9 +17,11 @@ public:
 
     bool has(const QString &name) const { return m_fields.count(name) != 0; }
     QString value(const QString &name) const;
+    // The value as UTF-8, for a message read on as bytes without a round trip through a QString.
+    QByteArray bytes(const QString &name) const;
 
 private:
-    std::map<QString, QString> m_fields;
+    std::map<QString, QByteArray> m_fields;
 };
 
 } // namespace mvt

@@ -222,6 +222,8 @@ void FrontConnection::scanRequest(Clock::time_point now)
     case RequestFramer::Progress::NeedMore:
         if (!hadHead && m_framer.headComplete()) {
             m_headDone = now;
+            // A body of stated length is taken into one buffer of its size, not one grown step by step.
+            m_in.reserve(static_cast<size_t>(m_framer.bodyBytesExpected()));
             if (m_framer.wantsContinue())
                 m_out.append(goAhead);
         }

@@ -82,12 +82,12 @@ void answer(const httplib::Request &request, httplib::Response &response, const 
     }
 }
 
-QString required(const FormBody &form, const char *name)
+QByteArray required(const FormBody &form, const char *name)
 {
     const QString field = QString::fromLatin1(name);
     if (!form.has(field))
         throw RequestRefused(Text::MissingField);
-    return form.value(field);
+    return form.bytes(field);
 }
 
 } // namespace
@@ -190,8 +190,8 @@ void ServiceServer::routes()
 
 qint64 ServiceServer::verifiedAccount(const FormBody &form, const httplib::Request &request)
 {
-    const CredentialKey::Decoded credentials =
-        CredentialKey::decode(required(form, "key"), m_options.keyMaxAge, QDateTime::currentSecsSinceEpoch());
+    const CredentialKey::Decoded credentials = CredentialKey::decode(
+        QString::fromUtf8(required(form, "key")), m_options.keyMaxAge, QDateTime::currentSecsSinceEpoch());
     const Accounts::Verdict verdict =
         m_accounts.verify(credentials.account, credentials.password, QString::fromStdString(request.remote_addr));
     switch (verdict.outcome) {
@@ -209,9 +209,9 @@ void ServiceServer::synchronize(const httplib::Request &request, const httplib::
                                 httplib::Response &response)
 {
     answer(request, response, reader, m_options.limits.maxBodyBytes, [&](const FormBody &form) {
-        const QString data = required(form, "syncData");
+        const QByteArray data = required(form, "syncData");
         const qint64 account = verifiedAccount(form, request);
-        const SyncMessage message = MessageReader::readSync(data.toUtf8(), ParseLimits::from(m_options.limits));
+        const SyncMessage message = MessageReader::readSync(data, ParseLimits::from(m_options.limits));
         return Envelope::success(m_sync.handle(account, message, QDateTime::currentSecsSinceEpoch()));
     });
 }
@@ -220,9 +220,9 @@ void ServiceServer::shareRecipe(const httplib::Request &request, const httplib::
                                 httplib::Response &response)
 {
     answer(request, response, reader, m_options.limits.maxBodyBytes, [&](const FormBody &form) {
-        const QString data = required(form, "recipeData");
+        const QByteArray data = required(form, "recipeData");
         const qint64 account = verifiedAccount(form, request);
-        m_share.share(account, data.toUtf8(), QDateTime::currentSecsSinceEpoch(), ParseLimits::from(m_options.limits));
+        m_share.share(account, data, QDateTime::currentSecsSinceEpoch(), ParseLimits::from(m_options.limits));
         return Envelope::success(QString(), ServiceTexts::text(Text::Shared, form.value(QStringLiteral("language"))));
     });
 }
@@ -231,7 +231,8 @@ void ServiceServer::checkForUpdates(const httplib::Request &request, const httpl
                                     httplib::Response &response)
 {
     answer(request, response, reader, m_options.limits.maxBodyBytes, [&](const FormBody &form) {
-        return Envelope::success(m_policy.answer(form.value(QStringLiteral("appId")), required(form, "appVersion")));
+        return Envelope::success(
+            m_policy.answer(form.value(QStringLiteral("appId")), QString::fromUtf8(required(form, "appVersion"))));
     });
 }
 
