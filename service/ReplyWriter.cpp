@@ -33,7 +33,7 @@ QString ReplyWriter::field(const QString &element, const QString &content)
            QLatin1String("</") + element + QLatin1Char('>');
 }
 
-QString ReplyWriter::recipeFields(const RecipeCopy &copy)
+QString ReplyWriter::fieldsBeforePhoto(const RecipeCopy &copy)
 {
     QString xml = field(QStringLiteral("Name"), copy.name);
     if (copy.ingredients.isEmpty()) {
@@ -50,10 +50,12 @@ QString ReplyWriter::recipeFields(const RecipeCopy &copy)
     xml += field(QStringLiteral("EstServ"), copy.estimatedServing);
     xml += field(QStringLiteral("EstPrepTime"), copy.estimatedPreparationTime);
     xml += field(QStringLiteral("EstCalServ"), copy.estimatedCaloriesServing);
-    xml += copy.photo.isEmpty()
-               ? QStringLiteral("<Img/>")
-               : QLatin1String("<Img>") + QString::fromLatin1(copy.photo.toBase64()) + QLatin1String("</Img>");
-    xml += QLatin1String("<Info>");
+    return xml;
+}
+
+QString ReplyWriter::fieldsAfterPhoto(const RecipeCopy &copy)
+{
+    QString xml = QLatin1String("<Info>");
     if (copy.categories.isEmpty()) {
         xml += QLatin1String("<Categories/>");
     } else {
@@ -69,10 +71,26 @@ QString ReplyWriter::recipeFields(const RecipeCopy &copy)
     return xml;
 }
 
-QString ReplyWriter::recipeNode(const RecordKey &key, int version, const QString &status, const RecipeCopy &copy)
+QString ReplyWriter::recipeFields(const RecipeCopy &copy)
 {
-    return opening(RecordKind::Recipe, key, version, status) + QLatin1Char('>') + recipeFields(copy) +
-           QLatin1String("</Recipe>");
+    const QString photo = copy.photo.isEmpty() ? QStringLiteral("<Img/>")
+                                               : QLatin1String("<Img>") + QString::fromLatin1(copy.photo.toBase64()) +
+                                                     QLatin1String("</Img>");
+    return fieldsBeforePhoto(copy) + photo + fieldsAfterPhoto(copy);
+}
+
+ReplyDraft ReplyWriter::recipeNode(const RecordKey &key, int version, const QString &status, const RecipeCopy &copy)
+{
+    ReplyDraft node(opening(RecordKind::Recipe, key, version, status) + QLatin1Char('>') + fieldsBeforePhoto(copy));
+    if (copy.photo.isEmpty()) {
+        node += QStringLiteral("<Img/>");
+    } else {
+        node += QStringLiteral("<Img>");
+        node.appendPhoto(copy.photo);
+        node += QStringLiteral("</Img>");
+    }
+    node += fieldsAfterPhoto(copy) + QLatin1String("</Recipe>");
+    return node;
 }
 
 QString ReplyWriter::shopListNode(const RecordKey &key, int version, const QString &status, const ShopListCopy &copy)

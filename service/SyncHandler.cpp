@@ -12,20 +12,23 @@ const QString statusU = QStringLiteral("U");
 const QString statusM = QStringLiteral("M");
 const QString statusD = QStringLiteral("D");
 
-QString wrapped(RecordKind kind, const QString &nodes)
+ReplyDraft wrapped(RecordKind kind, const ReplyDraft &nodes, const QString &attributes = QString())
 {
     const QString name = ReplyWriter::wrapperName(kind);
-    return QLatin1Char('<') + name + QLatin1Char('>') + nodes + QLatin1String("</") + name + QLatin1Char('>');
+    ReplyDraft element(QLatin1Char('<') + name + attributes + QLatin1Char('>'));
+    element += nodes;
+    element += QLatin1String("</") + name + QLatin1Char('>');
+    return element;
 }
 
 // The replies to every record node of a message, grouped under the element of their kind.
-template <typename Reply> QString repliesByKind(const SyncMessage &message, Reply reply)
+template <typename Reply> ReplyDraft repliesByKind(const SyncMessage &message, Reply reply)
 {
-    QString recipes;
-    QString lists;
+    ReplyDraft recipes;
+    ReplyDraft lists;
     for (const RecordNode &node : message.records)
         (node.kind == RecordKind::Recipe ? recipes : lists) += reply(node);
-    QString replies;
+    ReplyDraft replies;
     if (!recipes.isEmpty())
         replies += wrapped(RecordKind::Recipe, recipes);
     if (!lists.isEmpty())
@@ -42,12 +45,12 @@ SyncHandler::SyncHandler(ServiceDatabase &db, int pageSize, const ServiceLimits 
 
 QString SyncHandler::handle(qint64 account, const SyncMessage &message, qint64 now)
 {
-    return m_db.transaction([&]() -> QString {
+    const ReplyDraft reply = m_db.transaction([&]() -> ReplyDraft {
         const bool endOfSession = message.phase == 1 && !message.hasBody;
         QString session = message.sessionId;
         if (session.isEmpty()) {
             if (endOfSession)
-                return QString();
+                return ReplyDraft();
             if (message.phase == 2)
                 throw RequestRefused(ServiceTexts::Text::SessionUnknown);
             session = m_sessions.open(account, now);
@@ -58,7 +61,7 @@ QString SyncHandler::handle(qint64 account, const SyncMessage &message, qint64 n
             case SessionStore::Lookup::Unknown:
                 // The client has ended a session that is gone already: nothing is left to do.
                 if (endOfSession)
-                    return QString();
+                    return ReplyDraft();
                 throw RequestRefused(ServiceTexts::Text::SessionUnknown);
             case SessionStore::Lookup::Foreign:
                 throw RequestRefused(ServiceTexts::Text::SessionForeign);
@@ -66,24 +69,28 @@ QString SyncHandler::handle(qint64 account, const SyncMessage &message, qint64 n
         }
         if (endOfSession) {
             m_sessions.end(session);
-            return QString();
+            return ReplyDraft();
         }
 
-        if (message.phase == 2)
-            return QLatin1String("<responsephase2>") +
-                   repliesByKind(message, [&](const RecordNode &node) { return phase2Reply(account, session, node); }) +
-                   QLatin1String("</responsephase2>");
-
+        if (message.phase == 2) {
+            ReplyDraft reply(QStringLiteral("<responsephase2>"));
+            reply +=
+                repliesByKind(message, [&](const RecordNode &node) { return phase2Reply(account, session, node); });
+            reply += QStringLiteral("</responsephase2>");
+            return reply;
+        }
         return phase1(account, session, message);
     });
+    // Photos are written out once the database is free for other requests.
+    return reply.text();
 }
 
-QString SyncHandler::phase1(qint64 account, const QString &session, const SyncMessage &message)
+ReplyDraft SyncHandler::phase1(qint64 account, const QString &session, const SyncMessage &message)
 {
     qint64 room = m_maxReply;
-    QString reply = QLatin1String("<responsephase1 SessionID=\"") + session + QLatin1String("\">");
+    ReplyDraft reply(QLatin1String("<responsephase1 SessionID=\"") + session + QLatin1String("\">"));
     reply += repliesByKind(message, [&](const RecordNode &node) {
-        QString answer = phase1Reply(account, session, node);
+        ReplyDraft answer = phase1Reply(account, session, node);
         // Raised inside the transaction, so that a deletion of the same message is undone.
         room -= answer.size();
         if (room < 0)
@@ -94,17 +101,18 @@ QString SyncHandler::phase1(qint64 account, const QString &session, const SyncMe
         reply += page(account, session, kind, room);
     if (message.historyRequested)
         reply += history(account, message);
-    return reply + QLatin1String("</responsephase1>");
+    reply += QStringLiteral("</responsephase1>");
+    return reply;
 }
 
-QString SyncHandler::phase1Reply(qint64 account, const QString &session, const RecordNode &node)
+ReplyDraft SyncHandler::phase1Reply(qint64 account, const QString &session, const RecordNode &node)
 {
     m_sessions.markSeen(session, node.kind, node.key);
     const RecordStore::State server = m_records.state(account, node.kind, node.key);
     const int v = node.version;
     const int sv = server.version;
     const auto reply = [&](const QString &status, int version) {
-        return ReplyWriter::node(node.kind, node.key, version, status);
+        return ReplyDraft(ReplyWriter::node(node.kind, node.key, version, status));
     };
 
     if (node.status == statusU) {
@@ -136,15 +144,15 @@ QString SyncHandler::phase1Reply(qint64 account, const QString &session, const R
     return reply(statusD, sv);
 }
 
-QString SyncHandler::page(qint64 account, const QString &session, RecordKind kind, qint64 &room)
+ReplyDraft SyncHandler::page(qint64 account, const QString &session, RecordKind kind, qint64 &room)
 {
     m_sessions.startPaging(session, account, kind);
-    QString nodes;
+    ReplyDraft nodes;
     for (const RecordKey &key : m_sessions.queued(session, kind, m_pageSize)) {
         const RecordStore::State server = m_records.state(account, kind, key);
         // A record deleted since it was queued still fills its place, so a page is never empty.
-        const QString node = server.live() ? fullCopy(account, kind, key, server.version, QStringLiteral("MS"))
-                                           : ReplyWriter::node(kind, key, server.version, statusD);
+        const ReplyDraft node = server.live() ? fullCopy(account, kind, key, server.version, QStringLiteral("MS"))
+                                              : ReplyDraft(ReplyWriter::node(kind, key, server.version, statusD));
         // What does not fit waits for the next page; the first record always goes, so paging ends.
         if (!nodes.isEmpty() && node.size() > room)
             break;
@@ -152,9 +160,9 @@ QString SyncHandler::page(qint64 account, const QString &session, RecordKind kin
         nodes += node;
         room -= node.size();
     }
-    const QString name = ReplyWriter::wrapperName(kind);
-    return QLatin1Char('<') + name + QLatin1String(" Remain='") + QString::number(m_sessions.remaining(session, kind)) +
-           QLatin1String("'>") + nodes + QLatin1String("</") + name + QLatin1Char('>');
+    return wrapped(kind, nodes,
+                   QLatin1String(" Remain='") + QString::number(m_sessions.remaining(session, kind)) +
+                       QLatin1Char('\''));
 }
 
 QString SyncHandler::history(qint64 account, const SyncMessage &message)
@@ -192,7 +200,8 @@ QString SyncHandler::phase2Reply(qint64 account, const QString &session, const R
     return ReplyWriter::node(node.kind, node.key, version, statusD);
 }
 
-QString SyncHandler::fullCopy(qint64 account, RecordKind kind, const RecordKey &key, int version, const QString &status)
+ReplyDraft SyncHandler::fullCopy(qint64 account, RecordKind kind, const RecordKey &key, int version,
+                                 const QString &status)
 {
     if (kind == RecordKind::Recipe)
         return ReplyWriter::recipeNode(key, version, status, m_records.recipe(account, key));

@@ -2,6 +2,7 @@
 
 #include "service/HistoryStore.h"
 #include "service/RecordStore.h"
+#include "service/ReplyDraft.h"
 #include "service/ServiceLimits.h"
 #include "service/SessionStore.h"
 #include "service/SyncMessage.h"
@@ -24,12 +25,12 @@ public:
     QString handle(qint64 account, const SyncMessage &message, qint64 now);
 
 private:
-    QString phase1Reply(qint64 account, const QString &session, const RecordNode &node);
-    QString phase1(qint64 account, const QString &session, const SyncMessage &message);
-    QString page(qint64 account, const QString &session, RecordKind kind, qint64 &room);
+    ReplyDraft phase1Reply(qint64 account, const QString &session, const RecordNode &node);
+    ReplyDraft phase1(qint64 account, const QString &session, const SyncMessage &message);
+    ReplyDraft page(qint64 account, const QString &session, RecordKind kind, qint64 &room);
     QString history(qint64 account, const SyncMessage &message);
     QString phase2Reply(qint64 account, const QString &session, const RecordNode &node);
-    QString fullCopy(qint64 account, RecordKind kind, const RecordKey &key, int version, const QString &status);
+    ReplyDraft fullCopy(qint64 account, RecordKind kind, const RecordKey &key, int version, const QString &status);
 
     ServiceDatabase &m_db;
     RecordStore m_records;

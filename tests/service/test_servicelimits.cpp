@@ -3,6 +3,7 @@
 #include "service/Accounts.h"
 #include "service/MessageReader.h"
 #include "service/MessageShape.h"
+#include "service/ReplyWriter.h"
 #include "service/RequestFramer.h"
 #include "service/RequestRefused.h"
 #include "service/ServiceDatabase.h"
@@ -58,6 +59,7 @@ private slots:
     void manyAttributesAndDeepNesting_data();
     void manyAttributesAndDeepNesting();
     void parseDeadline();
+    void replyDraftKnowsItsSize();
     void pagesHoldWhatFitsTheReply();
     void batchPastTheReplyLimitChangesNothing();
     void failuresCountPerClientAddress();
@@ -288,6 +290,34 @@ void TestServiceLimits::parseDeadline()
                  MessageReader::readSync("<SyncPhase1 SessionID=''><ShopListItemHistory/></SyncPhase1>", limits);
              }),
              ServiceTexts::Text::TooSlow);
+}
+
+void TestServiceLimits::replyDraftKnowsItsSize()
+{
+    // Photos of every length modulo three, between texts and one after another.
+    ReplyDraft draft(QStringLiteral("<a>"));
+    for (int bytes = 0; bytes < 7; ++bytes) {
+        draft.appendPhoto(QByteArray(bytes, 'x'));
+        draft += QStringLiteral("|");
+    }
+    draft.appendPhoto(QByteArray("yz"));
+    draft.appendPhoto(QByteArray("w"));
+    ReplyDraft whole;
+    whole += draft;
+    whole += QStringLiteral("</a>");
+    const QString text = whole.text();
+    QCOMPARE(whole.size(), text.size());
+    QCOMPARE(text, QStringLiteral("<a>|eA==|eHg=|eHh4|eHh4eA==|eHh4eHg=|eHh4eHh4|eXo=dw==</a>"));
+
+    // A full copy in a reply reads as the same fields a download page holds.
+    RecipeCopy copy;
+    copy.name = QStringLiteral("Pan & vino");
+    copy.photo = QByteArray(1000, '\x01');
+    copy.categories << QStringLiteral("Bread");
+    const ReplyDraft node = ReplyWriter::recipeNode(RecordKey{4, QStringLiteral("dev")}, 7, QStringLiteral("MS"), copy);
+    QCOMPARE(node.text(), QStringLiteral("<Recipe Id='4,dev' Version='7' Status='MS'>") +
+                              ReplyWriter::recipeFields(copy) + QStringLiteral("</Recipe>"));
+    QCOMPARE(node.size(), node.text().size());
 }
 
 void TestServiceLimits::pagesHoldWhatFitsTheReply()
