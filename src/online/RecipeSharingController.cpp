@@ -3,20 +3,32 @@
 #include "app/AppDelegate.h"
 #include "online/ActivityIndicator.h"
 #include "platform/Alerts.h"
+#include "platform/MailComposer.h"
 #include "platform/ModalSafeTimer.h"
 #include "recipes/RecipeShareActions.h"
 #include "recipes/RecipeView.h"
 #include "shell/Frame.h"
 #include "shell/HeaderView.h"
+#include "shell/ModalWindowController.h"
 #include "store/LocalStore.h"
+#include "store/Option.h"
 #include "store/Recipe.h"
+#include "store/StoreThread.h"
+#include "sync/RecipeLinkMail.h"
+#include "sync/RecipeMailUpload.h"
 #include "sync/RecipeShare.h"
 #include "sync/RecipeXmlDataBuilder.h"
+#include "sync/ResponseParser.h"
+#include "sync/SynchronizerV2.h"
 #include "sync/WSClient.h"
 #include "sync/WorkerPoll.h"
 #include "texts/Resource.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
+
+#include <utility>
 
 namespace mvt {
 
@@ -46,10 +58,20 @@ RecipeSharingController::RecipeSharingController(AppDelegate &app, RecipeView &s
 // gives up at once) and waited for, so it never reports to a controller that is gone.
 RecipeSharingController::~RecipeSharingController()
 {
-    if (m_shareTaskThread) {
-        m_shareTaskThread->requestInterruption();
-        m_shareTaskThread->wait();
-    }
+    m_closing = true;
+    waitForWorker(m_shareTaskThread);
+    waitForWorker(m_sendRecipeMailTaskThread);
+}
+
+// A mail worker may be waiting for store work it handed to this thread: that work is run here
+// meanwhile, or neither would ever go on (a conflict is answered Cancel, with no prompt).
+void RecipeSharingController::waitForWorker(QThread *worker)
+{
+    if (!worker)
+        return;
+    worker->requestInterruption();
+    while (!worker->wait(QDeadlineTimer(20)))
+        QCoreApplication::sendPostedEvents(&m_app.store(), QEvent::MetaCall);
 }
 
 RecipeSharingController &RecipeSharingController::of(AppDelegate &app, RecipeView &screen)
@@ -63,6 +85,15 @@ void RecipeSharingController::registerActions(AppDelegate &app)
 {
     RecipeShareActions::registerShare(
         [&app](RecipeView &screen) { RecipeSharingController::of(app, screen).shareButtonActionSelector(); });
+    RecipeShareActions::registerMail(
+        [&app](RecipeView &screen) { RecipeSharingController::of(app, screen).mailButtonActionSelector(); });
+    RecipeShareActions::registerAnswer([&app](RecipeView &screen, int buttonTag) {
+        RecipeSharingController &controller = RecipeSharingController::of(app, screen);
+        if (buttonTag == RecipeShareActions::kCancelTag)
+            controller.cancelSync();
+        else
+            controller.userAction(buttonTag);
+    });
 }
 
 void RecipeSharingController::setPollIntervals(int firstMs, int nextMs)
@@ -85,11 +116,19 @@ int RecipeSharingController::threadCounter() const
     return m_poll ? m_poll->threadCounter() : 0;
 }
 
+// One worker at a time: a cancelled one that has not ended yet still holds the engine or the service.
 void RecipeSharingController::shareButtonActionSelector()
 {
-    if (m_sharingHeaderView || !readyToStart())
+    if (m_sharingHeaderView || m_shareTaskThread || m_sendRecipeMailTaskThread || !readyToStart())
         return;
     startShareRecipeThread();
+}
+
+void RecipeSharingController::mailButtonActionSelector()
+{
+    if (m_sharingHeaderView || m_shareTaskThread || m_sendRecipeMailTaskThread || !readyToStart())
+        return;
+    startSendRecipeMailThread();
 }
 
 // Nothing starts without a connection and an account; the sheet says which is missing.
@@ -146,7 +185,10 @@ void RecipeSharingController::startPoll(QThread *worker)
     const PollIntervals intervals = pollIntervals();
     m_poll = new WorkerPoll(worker, std::make_unique<ModalSafeTimer>(), intervals.firstMs, intervals.nextMs, this);
     connect(m_poll, &WorkerPoll::finished, this, &RecipeSharingController::verifyExecutionStatus);
-    connect(m_poll, &WorkerPoll::gaveUp, this, &RecipeSharingController::stopActivity);
+    connect(m_poll, &WorkerPoll::gaveUp, this, [this] {
+        stopActivity();
+        m_work = Work::None;
+    });
     worker->start();
     m_poll->start();
 }
@@ -165,6 +207,7 @@ void RecipeSharingController::startShareRecipeThread()
         return;
     }
     startActivityButton();
+    m_work = Work::Share;
     m_shareTaskThread = QThread::create([this, recipe, shareMessage, client = m_app.newWebServiceClient()]() mutable {
         shareRecipe(client, recipe, shareMessage);
     });
@@ -189,10 +232,82 @@ void RecipeSharingController::shareEnded(const std::shared_ptr<Recipe> &recipe, 
     showSheet(m_message);
 }
 
+// The recipe is marked changed and its basic node collected here; the worker runs the upload pass,
+// whose store work and conflict questions come back to this thread while it waits.
+void RecipeSharingController::startSendRecipeMailThread()
+{
+    const std::shared_ptr<Recipe> recipe = m_screen.recipe();
+    m_app.store().recipeHasBeenModified(recipe);
+    recipe->setModifiedSinceSync(1);
+    SynchronizerV2 &engine = m_app.syncEngine();
+    engine.setSyncOption(SynchronizerV2::kScopeRecipes);
+    engine.setP(&m_app.responsesParser());
+    engine.collectRecipeData(*recipe);
+    m_upload = std::make_unique<RecipeMailUpload>(
+        engine, [this] { onStoreThread(m_app.store(), [this] { requestUser(); }); },
+        [this](const QString &message) {
+            QMetaObject::invokeMethod(
+                this, [this, message] { showSheet(message); }, Qt::QueuedConnection);
+        });
+    startActivityButton();
+    m_work = Work::Mail;
+    m_sendRecipeMailTaskThread = QThread::create([upload = m_upload.get()] { upload->processIphoneRecipe(); });
+    startPoll(m_sendRecipeMailTaskThread);
+}
+
+// The prompt runs modally here while the worker waits; the status poll stands still meanwhile, so the
+// time the user takes to decide never counts against the upload.
+void RecipeSharingController::requestUser()
+{
+    SynchronizerV2 &engine = m_app.syncEngine();
+    if (m_closing || engine.recipesWithUserRequest().isEmpty()) {
+        m_upload->cancel();
+        return;
+    }
+    const SynchronizerV2::ConflictQuestion question = engine.questionFor(engine.recipesWithUserRequest().first());
+    requestUserAction(question.message, question.option1, question.option2);
+}
+
+void RecipeSharingController::requestUserAction(const QString &message, const QString &option1, const QString &option2)
+{
+    m_modalWindowController = std::make_unique<ModalWindowController>(m_screen.window(), message, option1, option2,
+                                                                      ModalWindowController::kRequestUserTag);
+    m_asking = true;
+    m_modalWindowController->window()->exec();
+    m_asking = false;
+}
+
+void RecipeSharingController::userAction(int buttonTag)
+{
+    if (m_asking)
+        m_upload->answer(buttonTag);
+}
+
+void RecipeSharingController::cancelSync()
+{
+    if (m_asking)
+        m_upload->cancel();
+}
+
 void RecipeSharingController::verifyExecutionStatus()
 {
     stopActivity();
+    const Work ended = std::exchange(m_work, Work::None);
     m_shareTaskThread = nullptr;
+    m_sendRecipeMailTaskThread = nullptr;
+    if (ended == Work::Mail && m_upload->syncSuccess() && m_app.syncEngine().recipesWithUserRequest().isEmpty())
+        sendRecipeLinkMail();
+}
+
+// The links name the recipe by this computer's keys; the subject shows the name the screen shows.
+void RecipeSharingController::sendRecipeLinkMail()
+{
+    m_app.inspectOptions();
+    const std::shared_ptr<Recipe> recipe = m_screen.recipe();
+    const RecipeLinkMail mail(recipe->recipeName().value_or(QString()),
+                              m_app.options()->userAccount().value_or(QString()), recipe->deviceId(),
+                              recipe->primaryKey(), m_app.appLanguage());
+    MailComposer::composeMessage(mail.subject(), mail.body());
 }
 
 // The activity header keeps the frame the screen's layout gives its header, once that pass has run.

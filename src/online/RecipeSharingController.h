@@ -13,7 +13,9 @@ namespace mvt {
 class ActivityIndicator;
 class AppDelegate;
 class HeaderView;
+class ModalWindowController;
 class Recipe;
+class RecipeMailUpload;
 class RecipeView;
 class WSClient;
 class WorkerPoll;
@@ -43,10 +45,16 @@ public:
     static void setPollIntervals(int firstMs, int nextMs);
 
     void shareButtonActionSelector();
+    void mailButtonActionSelector();
+    // The conflict prompt's answers, while the mail's upload waits for one: tags 0 to 2, and Cancel.
+    void userAction(int buttonTag);
+    void cancelSync();
 
     HeaderView *sharingHeaderView() const;
     ActivityIndicator *progressView() const;
     QThread *shareTaskThread() const { return m_shareTaskThread; }
+    QThread *sendRecipeMailTaskThread() const { return m_sendRecipeMailTaskThread; }
+    ModalWindowController *modalWindowController() const { return m_modalWindowController.get(); }
     int threadCounter() const;
     int displayMessageType() const { return m_displayMessageType; }
     const QString &message() const { return m_message; }
@@ -55,6 +63,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class Work
+    {
+        None,
+        Share,
+        Mail,
+    };
+
     bool readyToStart();
     void showSheet(const QString &text);
     void startActivityButton();
@@ -63,14 +78,25 @@ private:
     void startShareRecipeThread();
     void shareRecipe(WSClient &client, const std::shared_ptr<Recipe> &recipe, const QString &shareMessage);
     void shareEnded(const std::shared_ptr<Recipe> &recipe, const WSResponse &reply);
+    void startSendRecipeMailThread();
+    void requestUser();
+    void requestUserAction(const QString &message, const QString &option1, const QString &option2);
     void verifyExecutionStatus();
+    void sendRecipeLinkMail();
+    void waitForWorker(QThread *worker);
 
     AppDelegate &m_app;
     RecipeView &m_screen;
     QPointer<HeaderView> m_sharingHeaderView;
     QPointer<ActivityIndicator> m_progressView;
     QPointer<QThread> m_shareTaskThread;
+    QPointer<QThread> m_sendRecipeMailTaskThread;
     QPointer<WorkerPoll> m_poll;
+    Work m_work = Work::None;
+    std::unique_ptr<RecipeMailUpload> m_upload;
+    std::unique_ptr<ModalWindowController> m_modalWindowController;
+    bool m_asking = false;
+    bool m_closing = false;
     int m_displayMessageType = 0;
     QString m_message;
 };

@@ -14,6 +14,12 @@ RecipeShareActions::Action &mailAction()
     static RecipeShareActions::Action action;
     return action;
 }
+
+RecipeShareActions::Answer &answerAction()
+{
+    static RecipeShareActions::Answer action;
+    return action;
+}
 } // namespace
 
 void RecipeShareActions::registerShare(Action action)
@@ -26,6 +32,11 @@ void RecipeShareActions::registerMail(Action action)
     mailAction() = std::move(action);
 }
 
+void RecipeShareActions::registerAnswer(Answer answer)
+{
+    answerAction() = std::move(answer);
+}
+
 void RecipeShareActions::share(RecipeView &screen)
 {
     if (shareAction())
@@ -36,6 +47,12 @@ void RecipeShareActions::mail(RecipeView &screen)
 {
     if (mailAction())
         mailAction()(screen);
+}
+
+void RecipeShareActions::answer(RecipeView &screen, int buttonTag)
+{
+    if (answerAction())
+        answerAction()(screen, buttonTag);
 }
 
 } // namespace mvt

@@ -483,4 +483,14 @@ void RecipeView::mailButtonActionSelector()
         RecipeShareActions::mail(*this);
 }
 
+void RecipeView::userAction(int buttonTag)
+{
+    RecipeShareActions::answer(*this, buttonTag);
+}
+
+void RecipeView::cancelSync()
+{
+    RecipeShareActions::answer(*this, RecipeShareActions::kCancelTag);
+}
+
 } // namespace mvt

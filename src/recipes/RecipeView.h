@@ -103,6 +103,8 @@ public:
     BottomBar *bottomBarView() const { return m_bottomBarView; }
 
     void closeAttachedWindow() override;
+    void userAction(int buttonTag) override;
+    void cancelSync() override;
     bool canPrint() const override { return true; }
     void print(QPrinter &printer) override;
     void discard() override;

@@ -14,6 +14,7 @@
 #include "store/DatabaseFile.h"
 #include "store/LocalStore.h"
 #include "store/Option.h"
+#include "store/Recipe.h"
 #include "store/RecipeData.h"
 #include "store/ShopListData.h"
 #include "store/Statement.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -79,6 +81,8 @@ public:
 
     // "message|first answer|second answer" per prompt shown.
     QStringList asked;
+    // How long each prompt stays open before it is answered, as a user who takes time to decide.
+    int holdMs = 0;
 
 private:
     static QPushButton *button(const RequestUserView &prompt, int tag)
@@ -101,6 +105,12 @@ private:
         auto *prompt = dialog ? dialog->findChild<RequestUserView *>() : nullptr;
         if (!prompt || !prompt->isVisible() || dialog == m_answered)
             return;
+        if (dialog != m_shown) {
+            m_shown = dialog;
+            m_open.start();
+        }
+        if (m_open.elapsed() < holdMs)
+            return;
         m_answered = dialog;
         asked << prompt->messageLabel()->text() + QLatin1Char('|') + prompt->option1Button()->text() +
                      QLatin1Char('|') + prompt->option2Button()->text();
@@ -122,6 +132,8 @@ private:
     QString m_screenshot;
     QTimer m_poll;
     QPointer<QDialog> m_answered;
+    QPointer<QDialog> m_shown;
+    QElapsedTimer m_open;
 };
 
 // Every distinct text the label shows, in order, looked at far more often than a step comes.
@@ -230,6 +242,39 @@ public:
         if (screen->progressBar() || scopes[scope]->isHidden())
             return QStringLiteral("<the progress bar stayed after the sheet>");
         return alerts.sheets.last().message;
+    }
+
+    // Renames the stored recipe of that name and marks it changed, as an edit on the recipe screen does.
+    [[nodiscard]] bool renameRecipe(const QString &from, const QString &to)
+    {
+        const std::shared_ptr<Recipe> recipe = findRecipe(from);
+        if (!recipe)
+            return false;
+        recipe->setRecipeName(to);
+        recipe->unloadData();
+        store().recipeHasBeenModified(recipe);
+        return true;
+    }
+
+    // Deletes the stored recipe of that name, as the recipe list's delete mode does.
+    [[nodiscard]] bool removeRecipe(const QString &name)
+    {
+        const std::shared_ptr<Recipe> recipe = findRecipe(name);
+        if (recipe)
+            store().removeRecipe(recipe);
+        return recipe != nullptr;
+    }
+
+    // The recipe of that name in the refreshed list of all recipes, made current.
+    std::shared_ptr<Recipe> findRecipe(const QString &name)
+    {
+        use();
+        store().inspectRecipesList();
+        for (const auto &recipe : *store().recipes()) {
+            if (recipe->recipeName() == name)
+                return recipe;
+        }
+        return nullptr;
     }
 
     [[nodiscard]] bool exec(const QString &sql)

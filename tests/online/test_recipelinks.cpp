@@ -1,4 +1,5 @@
 #include "PublishedRecipe.h"
+#include "RecordingMailComposer.h"
 #include "platform/MailComposer.h"
 #include "service/CredentialKey.h"
 #include "service/LinkKey.h"
@@ -20,20 +21,6 @@
 using namespace mvt;
 
 namespace {
-
-// Stands in for the user's mail program: the URI it was handed is kept.
-class RecordingMailComposer : public MailComposer
-{
-public:
-    RecordingMailComposer() { MailComposer::setCurrent(this); }
-    ~RecordingMailComposer() override { MailComposer::setCurrent(nullptr); }
-    bool openMessage(const QString &mailtoUri) override
-    {
-        uris << mailtoUri;
-        return true;
-    }
-    QStringList uris;
-};
 
 constexpr char account[] = "ana-maria & co";
 constexpr char password[] = "secret 12";
@@ -90,7 +77,7 @@ void TestRecipeLinks::mailUriHoldsExactlySubjectAndBody()
     QFETCH(QString, recipeName);
     QFETCH(QString, language);
     Resource::setLanguage(language);
-    RecordingMailComposer composer;
+    test::RecordingMailComposer composer;
     const RecipeLinkMail mail(recipeName, QString::fromUtf8(account), test::PublishedRecipe::device, 42, language);
     QVERIFY(MailComposer::composeMessage(mail.subject(), mail.body()));
     QCOMPARE(composer.uris.size(), 1);

@@ -12,34 +12,6 @@ namespace {
 const QString deviceA = QStringLiteral("A1A1A1A1A1A1");
 const QString deviceB = QStringLiteral("B2B2B2B2B2B2");
 
-void rename(SyncComputer &computer, const QString &from, const QString &to)
-{
-    computer.use();
-    LocalStore &store = computer.store();
-    store.inspectRecipesList();
-    for (const auto &recipe : *store.recipes()) {
-        if (recipe->recipeName() == from) {
-            recipe->setRecipeName(to);
-            recipe->unloadData();
-            store.recipeHasBeenModified(recipe);
-            return;
-        }
-    }
-    QFAIL(qPrintable("no recipe " + from));
-}
-
-void removeRecipe(SyncComputer &computer, const QString &name)
-{
-    computer.use();
-    LocalStore &store = computer.store();
-    store.inspectRecipesList();
-    for (const auto &recipe : *store.recipes()) {
-        if (recipe->recipeName() == name)
-            return store.removeRecipe(recipe);
-    }
-    QFAIL(qPrintable("no recipe " + name));
-}
-
 void renameList(SyncComputer &computer, const QString &to)
 {
     computer.use();
@@ -142,14 +114,14 @@ void TestSyncConflicts::answers()
 
     // Soup changed on both (MM), "Deleted" deleted on A and changed on B (DM), "Modified" changed on A
     // and deleted on B (MD); the list changed on both.
-    rename(b, QStringLiteral("Soup"), QStringLiteral("Soup by B"));
-    rename(b, QStringLiteral("Deleted"), QStringLiteral("Kept by B"));
-    removeRecipe(b, QStringLiteral("Modified"));
+    QVERIFY(b.renameRecipe(QStringLiteral("Soup"), QStringLiteral("Soup by B")));
+    QVERIFY(b.renameRecipe(QStringLiteral("Deleted"), QStringLiteral("Kept by B")));
+    QVERIFY(b.removeRecipe(QStringLiteral("Modified")));
     renameList(b, QStringLiteral("List by B"));
     QCOMPARE(b.synchronize(0, alerts), Resource::Form_SynchronizationCompleted());
-    rename(a, QStringLiteral("Soup"), QStringLiteral("Soup by A"));
-    removeRecipe(a, QStringLiteral("Deleted"));
-    rename(a, QStringLiteral("Modified"), QStringLiteral("Modified by A"));
+    QVERIFY(a.renameRecipe(QStringLiteral("Soup"), QStringLiteral("Soup by A")));
+    QVERIFY(a.removeRecipe(QStringLiteral("Deleted")));
+    QVERIFY(a.renameRecipe(QStringLiteral("Modified"), QStringLiteral("Modified by A")));
     renameList(a, QStringLiteral("List by A"));
 
     {
