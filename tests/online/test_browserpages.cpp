@@ -1,3 +1,4 @@
+#include "BrowserScript.h"
 #include "PublishedRecipe.h"
 #include "service/ServiceProcess.h"
 #include "service/SyncCalls.h"
@@ -6,21 +7,9 @@
 #include "sync/RecipeLinkMail.h"
 #include "texts/Resource.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QtTest>
 
 using namespace mvt;
-
-namespace {
-
-const QString kScript = QStringLiteral(MVT_SOURCE_DIR "/tests/browser/pages.mjs");
-const QString kModules = QStringLiteral(MVT_SOURCE_DIR "/tests/browser/node_modules/puppeteer-core");
-const QString kScreenshots = QStringLiteral(MVT_BINARY_DIR "/screenshots/");
-
-} // namespace
 
 // The pages a user opens from the program, in Debian's headless Chromium driven over its DevTools
 // protocol: the terms of use with the sign-up form, and a mailed recipe's web link.
@@ -33,36 +22,18 @@ private slots:
     void signUpInTheBrowserThenTheProgramUsesTheAccount();
 
 private:
-    // Runs the page script; the JSON line it printed, or an empty object when it failed.
-    QJsonObject browse(const QStringList &arguments);
-
     QTemporaryDir m_dir;
     std::unique_ptr<test::ServiceProcess> m_service;
 };
 
 void TestBrowserPages::initTestCase()
 {
-    QVERIFY2(QFile::exists(QStringLiteral("/usr/bin/chromium")), "chromium is installed by scripts/install-deps.sh");
-    QVERIFY2(QFileInfo::exists(kModules), "puppeteer-core is installed by scripts/install-deps.sh");
-    QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty());
-    QVERIFY(QDir().mkpath(kScreenshots));
+    const QString missing = test::BrowserScript::missing();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toUtf8());
     m_service = std::make_unique<test::ServiceProcess>(m_dir.filePath(QStringLiteral("service.db")));
     QVERIFY(m_service->start());
     qputenv("MORVANTELO_SITE_URL", m_service->baseUrl().toUtf8());
-}
-
-QJsonObject TestBrowserPages::browse(const QStringList &arguments)
-{
-    QProcess node;
-    node.setWorkingDirectory(QFileInfo(kScript).absolutePath());
-    node.start(QStandardPaths::findExecutable(QStringLiteral("node")), QStringList{kScript} + arguments);
-    if (!node.waitForFinished(120000) || node.exitStatus() != QProcess::NormalExit || node.exitCode() != 0) {
-        qWarning("browser: %s", node.readAllStandardError().constData());
-        return {};
-    }
-    const QList<QByteArray> lines = node.readAllStandardOutput().trimmed().split('\n');
-    return QJsonDocument::fromJson(lines.last()).object();
 }
 
 void TestBrowserPages::signUpInTheBrowserThenTheProgramUsesTheAccount()
@@ -71,7 +42,8 @@ void TestBrowserPages::signUpInTheBrowserThenTheProgramUsesTheAccount()
     const QString password = QStringLiteral("typed-in-chromium-1");
     const QString terms = ProductSite::termsOfUse(QStringLiteral("en")).toString(QUrl::FullyEncoded);
     const QJsonObject signUp =
-        browse({QStringLiteral("signup"), terms, account, password, kScreenshots + "terms-of-use.png"});
+        test::BrowserScript::browse({QStringLiteral("signup"), terms, account, password,
+                                     test::BrowserScript::screenshot(QStringLiteral("terms-of-use.png"))});
     QCOMPARE(signUp.value("status").toInt(), 200);
     QCOMPARE(signUp.value("form").toInt(), 2);
     QCOMPARE(signUp.value("lang").toString(), QStringLiteral("en"));
@@ -87,7 +59,8 @@ void TestBrowserPages::signUpInTheBrowserThenTheProgramUsesTheAccount()
     const RecipeLinkMail mail(test::PublishedRecipe::name, account, test::PublishedRecipe::device,
                               test::PublishedRecipe::id, QStringLiteral("pt"));
     const QJsonObject recipe =
-        browse({QStringLiteral("show"), mail.webLink().toString(QUrl::FullyEncoded), kScreenshots + "recipe-page.png"});
+        test::BrowserScript::browse({QStringLiteral("show"), mail.webLink().toString(QUrl::FullyEncoded),
+                                     test::BrowserScript::screenshot(QStringLiteral("recipe-page.png"))});
     QCOMPARE(recipe.value("status").toInt(), 200);
     QCOMPARE(recipe.value("heading").toString(), test::PublishedRecipe::name);
     QCOMPARE(recipe.value("title").toString(), test::PublishedRecipe::name);
