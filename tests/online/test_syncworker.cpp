@@ -1,6 +1,7 @@
 #include "SyncComputer.h"
 #include "store/Recipe.h"
 #include "store/StoreThread.h"
+#include "sync/RecipeMailUpload.h"
 #include "sync/ResponseParser.h"
 #include "texts/Resource.h"
 
@@ -23,7 +24,7 @@ int onOtherThreads(unsigned, void *context, void *, void *)
     return 0;
 }
 
-// The upload of one recipe as the recipe screen's mail worker makes it: a session of its own with the
+// The upload of one recipe as the recipe screen's mail worker runs it: a session of its own with the
 // recipe's basic node, the full copy when the service asks for it, and conflicts asked on the main
 // thread while the worker waits. answer gives the prompt's answer for a question.
 class UploadWorker : public QThread
@@ -48,57 +49,28 @@ protected:
         engine.setSyncOption(SynchronizerV2::kScopeRecipes);
         engine.setP(&m_app.responsesParser());
         engine.collectRecipeData(*m_recipe);
-        for (;;) {
-            if (!engine.iphoneRecipes().isEmpty()) {
-                engine.synchronizePhase1(QLatin1String("<Recipes>") + engine.iphoneRecipes().takeLast() +
-                                         QLatin1String("</Recipes>"));
-                if (!succeeded())
-                    return;
-                engine.processResponsePhase1();
-                if (!succeeded())
-                    return;
-            }
-            if (!engine.recipesToUpdateInServer().isEmpty()) {
-                engine.synchronizeB();
-                if (!succeeded())
-                    return;
-            }
-            if (engine.recipesWithUserRequest().isEmpty())
-                break;
-            // The question and the answer belong to the main thread; the worker waits for them.
-            int tag = 3;
-            onStoreThread(store, [&] {
-                const RecipeData conflict = engine.recipesWithUserRequest().first();
-                const SynchronizerV2::ConflictQuestion question = engine.questionFor(conflict);
-                questions << question.message;
-                tag = m_answer(question);
-                if (tag == 3) {
-                    engine.cleanIphoneData();
-                    return;
-                }
-                engine.answerConflict(conflict, tag);
-            });
-            if (tag == 3)
-                break;
-        }
-        engine.setP(nullptr);
-        engine.endSession();
+        // The question and the answer belong to the main thread; the worker waits for them.
+        RecipeMailUpload *pass = nullptr;
+        RecipeMailUpload upload(
+            engine,
+            [&] {
+                onStoreThread(store, [&] {
+                    const SynchronizerV2::ConflictQuestion question =
+                        engine.questionFor(engine.recipesWithUserRequest().first());
+                    questions << question.message;
+                    const int tag = m_answer(question);
+                    if (tag == 3)
+                        pass->cancel();
+                    else
+                        pass->answer(tag);
+                });
+            },
+            [this](const QString &) { failed = true; });
+        pass = &upload;
+        upload.processIphoneRecipe();
     }
 
 private:
-    bool succeeded()
-    {
-        if (engine().response() && !engine().response()->success()) {
-            failed = true;
-            engine().setP(nullptr);
-            engine().cleanIphoneData();
-            engine().endSession();
-            return false;
-        }
-        return true;
-    }
-    SynchronizerV2 &engine() { return m_app.syncEngine(); }
-
     AppDelegate &m_app;
     std::shared_ptr<Recipe> m_recipe;
     Answer m_answer;
