@@ -44,12 +44,11 @@ void RecordStore::storeRecipe(qint64 account, const RecordKey &key, int version,
     {
         auto upsert = m_db.statement(
             "INSERT INTO recipes(account, rid, device, version, deleted, name, prep, comments, est_serv, "
-            "est_prep_time, est_cal_serv, language, shared_date, photo) VALUES(?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "?) "
+            "est_prep_time, est_cal_serv, language, shared_date) VALUES(?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?) "
             "ON CONFLICT(account, rid, device) DO UPDATE SET version = excluded.version, deleted = 0, "
             "name = excluded.name, prep = excluded.prep, comments = excluded.comments, est_serv = excluded.est_serv, "
             "est_prep_time = excluded.est_prep_time, est_cal_serv = excluded.est_cal_serv, "
-            "language = excluded.language, shared_date = excluded.shared_date, photo = excluded.photo");
+            "language = excluded.language, shared_date = excluded.shared_date");
         bindKey(*upsert, account, key);
         upsert->bind(4, version);
         upsert->bind(5, copy.name);
@@ -60,13 +59,15 @@ void RecordStore::storeRecipe(qint64 account, const RecordKey &key, int version,
         upsert->bind(10, copy.estimatedCaloriesServing);
         upsert->bind(11, copy.language);
         upsert->bind(12, copy.sharedDate);
-        if (copy.photo.isEmpty())
-            upsert->bindNull(13);
-        else
-            ServiceDatabase::bindBlob(*upsert, 13, copy.photo);
         ServiceDatabase::run(*upsert);
     }
     removeParts(account, RecordKind::Recipe, key);
+    if (!copy.photo.isEmpty()) {
+        auto photo = m_db.statement("INSERT INTO recipe_photos(account, rid, device, photo) VALUES(?, ?, ?, ?)");
+        bindKey(*photo, account, key);
+        ServiceDatabase::bindBlob(*photo, 4, copy.photo);
+        ServiceDatabase::run(*photo);
+    }
     auto ingredient = m_db.statement(
         "INSERT INTO recipe_ingredients(account, rid, device, position, name, qty) VALUES(?, ?, ?, ?, ?, ?)");
     for (int i = 0; i < copy.ingredients.size(); ++i) {
@@ -123,7 +124,7 @@ void RecordStore::tombstone(qint64 account, RecordKind kind, const RecordKey &ke
                 ? "INSERT INTO recipes(account, rid, device, version, deleted) VALUES(?, ?, ?, ?, 1) "
                   "ON CONFLICT(account, rid, device) DO UPDATE SET version = excluded.version, deleted = 1, "
                   "name = '', prep = '', comments = '', est_serv = '', est_prep_time = '', est_cal_serv = '', "
-                  "language = '', shared_date = '', photo = NULL"
+                  "language = '', shared_date = ''"
                 : "INSERT INTO shoplists(account, rid, device, version, deleted) VALUES(?, ?, ?, ?, 1) "
                   "ON CONFLICT(account, rid, device) DO UPDATE SET version = excluded.version, deleted = 1, "
                   "name = '', comments = ''");
@@ -139,7 +140,7 @@ RecipeCopy RecordStore::recipe(qint64 account, const RecordKey &key)
     RecipeCopy copy;
     {
         auto select = m_db.statement("SELECT name, prep, comments, est_serv, est_prep_time, est_cal_serv, language, "
-                                     "shared_date, photo FROM recipes WHERE account = ? AND rid = ? AND device = ?");
+                                     "shared_date FROM recipes WHERE account = ? AND rid = ? AND device = ?");
         bindKey(*select, account, key);
         if (select->next()) {
             copy.name = select->columnText(0);
@@ -150,8 +151,13 @@ RecipeCopy RecordStore::recipe(qint64 account, const RecordKey &key)
             copy.estimatedCaloriesServing = select->columnText(5);
             copy.language = select->columnText(6);
             copy.sharedDate = select->columnText(7);
-            copy.photo = ServiceDatabase::columnBlob(*select, 8);
         }
+    }
+    {
+        auto select = m_db.statement("SELECT photo FROM recipe_photos WHERE account = ? AND rid = ? AND device = ?");
+        bindKey(*select, account, key);
+        if (select->next())
+            copy.photo = ServiceDatabase::columnBlob(*select, 0);
     }
     {
         auto select = m_db.statement("SELECT name, qty FROM recipe_ingredients WHERE account = ? AND rid = ? AND "
@@ -192,7 +198,8 @@ void RecordStore::removeParts(qint64 account, RecordKind kind, const RecordKey &
 {
     if (kind == RecordKind::Recipe) {
         for (const char *sql : {"DELETE FROM recipe_ingredients WHERE account = ? AND rid = ? AND device = ?",
-                                "DELETE FROM recipe_categories WHERE account = ? AND rid = ? AND device = ?"}) {
+                                "DELETE FROM recipe_categories WHERE account = ? AND rid = ? AND device = ?",
+                                "DELETE FROM recipe_photos WHERE account = ? AND rid = ? AND device = ?"}) {
             auto remove = m_db.statement(sql);
             bindKey(*remove, account, key);
             ServiceDatabase::run(*remove);

@@ -11,7 +11,9 @@ namespace mvt {
 namespace {
 
 // Record keys are (id, device identifier) within an account; a tombstone keeps its row with
-// deleted = 1 and its version, so that other devices learn of the deletion.
+// deleted = 1 and its version, so that other devices learn of the deletion. Photos have a table of
+// rows of their own: in a table without row ids every look-up that passes a large row copies it
+// whole, so the records' rows stay small.
 const char *const schema = R"sql(
 CREATE TABLE IF NOT EXISTS accounts(
     id INTEGER PRIMARY KEY,
@@ -33,8 +35,13 @@ CREATE TABLE IF NOT EXISTS recipes(
     est_cal_serv TEXT NOT NULL DEFAULT '',
     language TEXT NOT NULL DEFAULT '',
     shared_date TEXT NOT NULL DEFAULT '',
-    photo BLOB,
     PRIMARY KEY(account, rid, device)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS recipe_photos(
+    account INTEGER NOT NULL,
+    rid INTEGER NOT NULL,
+    device TEXT NOT NULL,
+    photo BLOB NOT NULL,
+    PRIMARY KEY(account, rid, device));
 CREATE TABLE IF NOT EXISTS recipe_ingredients(
     account INTEGER NOT NULL,
     rid INTEGER NOT NULL,
@@ -128,7 +135,10 @@ ServiceDatabase::ServiceDatabase(const QString &path)
         // An acknowledged request survives a crash of the process and of the machine.
         execute("PRAGMA synchronous=FULL");
         execute("PRAGMA foreign_keys=ON");
-        transaction([this] { execute(schema); });
+        transaction([this] {
+            execute(schema);
+            movePhotosOut();
+        });
     } catch (...) {
         sqlite3_close(m_db);
         throw;
@@ -174,6 +184,21 @@ QByteArray ServiceDatabase::columnBlob(const Statement &statement, int column)
 {
     const auto *bytes = static_cast<const char *>(sqlite3_column_blob(statement.handle(), column));
     return bytes ? QByteArray(bytes, sqlite3_column_bytes(statement.handle(), column)) : QByteArray();
+}
+
+// A file made before photos had their table of their own keeps them in the recipes' rows.
+void ServiceDatabase::movePhotosOut()
+{
+    bool inRecipes = false;
+    {
+        Statement columns(m_db, "SELECT 1 FROM pragma_table_info('recipes') WHERE name = 'photo'");
+        inRecipes = columns.next();
+    }
+    if (!inRecipes)
+        return;
+    execute("INSERT INTO recipe_photos(account, rid, device, photo) SELECT account, rid, device, photo FROM recipes "
+            "WHERE photo IS NOT NULL AND length(photo) > 0");
+    execute("ALTER TABLE recipes DROP COLUMN photo");
 }
 
 void ServiceDatabase::execute(const char *sql)

@@ -61,6 +61,7 @@ public:
 
 private:
     void execute(const char *sql);
+    void movePhotosOut();
     void rollback();
 
     std::mutex m_mutex;

@@ -6,6 +6,7 @@
 #include "service/LinkKey.h"
 #include "service/MessageReader.h"
 #include "service/Pages.h"
+#include "service/RecordStore.h"
 #include "service/RequestRefused.h"
 #include "service/ServiceDatabase.h"
 #include "service/ServiceServer.h"
@@ -21,6 +22,7 @@
 #include <QtTest>
 
 #include <future>
+#include <sqlite3.h>
 #include <thread>
 
 using namespace mvt;
@@ -42,6 +44,7 @@ private slots:
     void accountRules();
     void sessionsExpire();
     void expiredSessionsArePurged();
+    void photosMoveOutOfOlderFiles();
     void updateCodes_data();
     void updateCodes();
     void updatePolicyFile();
@@ -271,6 +274,43 @@ void TestServiceParts::expiredSessionsArePurged()
     fixture.openSession(start + SessionStore::idleLimitSeconds + 1);
     for (const char *table : {"sessions", "session_seen", "session_paging", "session_queue"})
         QVERIFY2(rowsOf(table) == 0, table);
+}
+
+void TestServiceParts::photosMoveOutOfOlderFiles()
+{
+    // A file as the service made it while photos lived in the recipes' rows.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("old.sqlite"));
+    {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        const char *const old =
+            "CREATE TABLE accounts(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL, "
+            "version INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);"
+            "CREATE TABLE recipes(account INTEGER NOT NULL REFERENCES accounts(id), rid INTEGER NOT NULL, "
+            "device TEXT NOT NULL, version INTEGER NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, "
+            "name TEXT NOT NULL DEFAULT '', prep TEXT NOT NULL DEFAULT '', comments TEXT NOT NULL DEFAULT '', "
+            "est_serv TEXT NOT NULL DEFAULT '', est_prep_time TEXT NOT NULL DEFAULT '', "
+            "est_cal_serv TEXT NOT NULL DEFAULT '', language TEXT NOT NULL DEFAULT '', "
+            "shared_date TEXT NOT NULL DEFAULT '', photo BLOB, PRIMARY KEY(account, rid, device)) WITHOUT ROWID;"
+            "INSERT INTO accounts VALUES(1, 'cook', 'x', 2, 0);"
+            "INSERT INTO recipes(account, rid, device, version, name, photo) VALUES(1, 1, 'dev', 1, 'Bread', "
+            "x'89504e47');"
+            "INSERT INTO recipes(account, rid, device, version, name) VALUES(1, 2, 'dev', 2, 'Soup');";
+        QCOMPARE(sqlite3_exec(db, old, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ServiceDatabase db(file);
+    RecordStore records(db);
+    const auto read = [&](int id) {
+        return db.transaction([&] { return records.recipe(1, RecordKey{id, QStringLiteral("dev")}); });
+    };
+    QCOMPARE(read(1).photo, QByteArray::fromHex("89504e47"));
+    QCOMPARE(read(1).name, QStringLiteral("Bread"));
+    QVERIFY(read(2).photo.isEmpty());
+    Statement column(db.handle(), "SELECT count(*) FROM pragma_table_info('recipes') WHERE name = 'photo'");
+    QVERIFY(column.next());
+    QCOMPARE(column.columnInt(0), 0);
 }
 
 void TestServiceParts::updateCodes_data()
