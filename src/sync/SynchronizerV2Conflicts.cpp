@@ -72,9 +72,10 @@ template <typename Record, typename Replace, typename Remove>
 bool SynchronizerV2::answer(QList<Record> &conflicts, QList<Record> &queue, const Record &conflict, int tag,
                             Replace replace, Remove remove)
 {
-    if (!takeRecord(conflicts, conflict))
-        return false;
+    // The copy comes first: the caller may pass an element of the very list the record is taken from.
     Record record = conflict;
+    if (!takeRecord(conflicts, record))
+        return false;
     const QString code = record.modifiedSinceSync().value_or(QString());
     if (tag == 0) {
         record.setModifiedSinceSync(code == deletedHere ? QStringLiteral("D") : QStringLiteral("M"));
