@@ -16,6 +16,7 @@
 
 #include <httplib.h>
 
+#include <csignal>
 #include <memory>
 
 using namespace mvt;
@@ -59,6 +60,8 @@ private:
 
 void TestServiceWeb::initTestCase()
 {
+    // A refused upload is cut short by the service; the client's write must fail, not kill the test.
+    std::signal(SIGPIPE, SIG_IGN);
     QVERIFY(m_dir.isValid());
     qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toUtf8());
     QFile policy(m_dir.filePath(QStringLiteral("updates.conf")));
@@ -211,7 +214,9 @@ void TestServiceWeb::fieldsInAnyOrder()
 
 void TestServiceWeb::oversizedBodyGetsAnEnvelope()
 {
-    const std::string body = "syncData=" + std::string(33 * 1024 * 1024, 'a');
+    // Just past the cap: the service answers at the headers and reads the rest of the body away so
+    // that the client, which sends it whole before reading, still gets the answer.
+    const std::string body = "syncData=" + std::string(32 * 1024 * 1024 - 8, 'a');
     const httplib::Result result = post("/services/syncservice.asmx/Synchronize", body);
     QVERIFY(result);
     QCOMPARE(result->status, 200);
