@@ -1,5 +1,6 @@
 #include "sync/WebServices.h"
 
+#include "sync/CurlLibrary.h"
 #include "sync/Formatters.h"
 
 #include <QByteArray>
@@ -10,10 +11,7 @@
 #include <QUrl>
 #include <QtGlobal>
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
 
 namespace mvt {
 
@@ -77,17 +75,23 @@ int watchTransfer(void *userData, curl_off_t, curl_off_t downloaded, curl_off_t,
     return 0;
 }
 
-void initialiseCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct CurlDeleter
 {
-    void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
-    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+    const CurlLibrary *curl;
+    void operator()(CURL *handle) const { curl->easyCleanup(handle); }
+    void operator()(curl_slist *list) const { curl->slistFreeAll(list); }
 };
+
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+
+// A fresh transfer handle, or none (with a log line) when the library or the handle cannot be had.
+CurlHandle newHandle(const CurlLibrary *curl, const char *call)
+{
+    CURL *handle = curl ? curl->easyInit() : nullptr;
+    if (!handle)
+        qWarning("%s not made: the HTTP client could not be set up", call);
+    return CurlHandle(handle, CurlDeleter{curl});
+}
 
 // Only the address is logged: the body carries the key and the user's data.
 QString logAddress(const QString &url)
@@ -97,34 +101,35 @@ QString logAddress(const QString &url)
 
 // What every transfer shares: http and https only, the reply collected, the cancellation and idle
 // watch, no proxy for this computer, certificates checked.
-void setUpTransfer(CURL *handle, const QByteArray &urlBytes, Transfer &transfer)
+void setUpTransfer(const CurlLibrary &curl, CURL *handle, const QByteArray &urlBytes, Transfer &transfer)
 {
-    curl_easy_setopt(handle, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collectReply);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, noteHeader);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, watchTransfer);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(transfer.idleTimeout.count()));
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    const auto setopt = curl.easySetopt;
+    setopt(handle, CURLOPT_URL, urlBytes.constData());
+    setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    setopt(handle, CURLOPT_WRITEFUNCTION, collectReply);
+    setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    setopt(handle, CURLOPT_HEADERFUNCTION, noteHeader);
+    setopt(handle, CURLOPT_HEADERDATA, &transfer);
+    setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    setopt(handle, CURLOPT_XFERINFOFUNCTION, watchTransfer);
+    setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+    setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(transfer.idleTimeout.count()));
+    setopt(handle, CURLOPT_NOSIGNAL, 1L);
     // A proxy elsewhere cannot reach this computer's service, and must not see the key sent to it in the clear.
     if (WebServices::isLoopbackHost(QUrl(QString::fromUtf8(urlBytes)).host()))
-        curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
+        setopt(handle, CURLOPT_NOPROXY, "*");
     // Certificates and host names are checked (libcurl's defaults, set here so no one turns them off).
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
 }
 
-const char *failureReason(const Transfer &transfer, CURLcode result)
+const char *failureReason(const CurlLibrary &curl, const Transfer &transfer, CURLcode result)
 {
     return transfer.cancelled  ? "cancelled"
            : transfer.idle     ? "no data within the idle time-out"
            : transfer.tooLarge ? "reply too large"
-                               : curl_easy_strerror(result);
+                               : curl.easyStrerror(result);
 }
 
 } // namespace
@@ -168,33 +173,31 @@ QString WebServices::callWebService(const QString &serviceUrl, const QString &me
         body.append(Formatters::formatStringForURL(value).toLatin1());
     }
 
-    initialiseCurl();
-    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) {
-        qWarning("Web service call not made: the HTTP client could not be set up");
+    const CurlLibrary *curl = CurlLibrary::instance();
+    const CurlHandle handle = newHandle(curl, "Web service call");
+    if (!handle)
         return QString();
-    }
     const QString url = serviceUrl + QLatin1Char('/') + method;
     const QByteArray urlBytes = url.toUtf8();
     // Without "Expect:" a larger body would wait for the server's go-ahead first.
     const std::unique_ptr<curl_slist, CurlDeleter> headers(
-        curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
-    if (!headers || !curl_slist_append(headers.get(), "Expect:")) {
+        curl->slistAppend(nullptr, "Content-Type: application/x-www-form-urlencoded"), CurlDeleter{curl});
+    if (!headers || !curl->slistAppend(headers.get(), "Expect:")) {
         qWarning("Web service call not made: out of memory");
         return QString();
     }
 
     Transfer transfer{QByteArray(), idleTimeout};
-    CURL *handle = curl.get();
-    setUpTransfer(handle, urlBytes, transfer);
-    curl_easy_setopt(handle, CURLOPT_POST, 1L);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.constData());
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    setUpTransfer(*curl, handle.get(), urlBytes, transfer);
+    curl->easySetopt(handle.get(), CURLOPT_POST, 1L);
+    curl->easySetopt(handle.get(), CURLOPT_POSTFIELDS, body.constData());
+    curl->easySetopt(handle.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl->easySetopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
 
-    const CURLcode result = curl_easy_perform(handle);
+    const CURLcode result = curl->easyPerform(handle.get());
     if (result != CURLE_OK) {
-        qWarning("Web service call to %s failed: %s", qPrintable(logAddress(url)), failureReason(transfer, result));
+        qWarning("Web service call to %s failed: %s", qPrintable(logAddress(url)),
+                 failureReason(*curl, transfer, result));
         return QString();
     }
 
@@ -215,24 +218,22 @@ std::optional<WebServices::Page> WebServices::getPage(const QUrl &url, std::chro
 {
     if (isCallCancelled())
         return std::nullopt;
-    initialiseCurl();
-    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) {
-        qWarning("Page not fetched: the HTTP client could not be set up");
+    const CurlLibrary *curl = CurlLibrary::instance();
+    const CurlHandle handle = newHandle(curl, "Page fetch");
+    if (!handle)
         return std::nullopt;
-    }
     const QByteArray urlBytes = url.toEncoded();
     Transfer transfer{QByteArray(), idleTimeout};
-    CURL *handle = curl.get();
-    setUpTransfer(handle, urlBytes, transfer);
-    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-    const CURLcode result = curl_easy_perform(handle);
+    setUpTransfer(*curl, handle.get(), urlBytes, transfer);
+    curl->easySetopt(handle.get(), CURLOPT_HTTPGET, 1L);
+    const CURLcode result = curl->easyPerform(handle.get());
     if (result != CURLE_OK) {
-        qWarning("Fetching %s failed: %s", qPrintable(logAddress(url.toString())), failureReason(transfer, result));
+        qWarning("Fetching %s failed: %s", qPrintable(logAddress(url.toString())),
+                 failureReason(*curl, transfer, result));
         return std::nullopt;
     }
     long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    curl->easyGetinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
     return Page{static_cast<int>(status), transfer.reply};
 }
 
