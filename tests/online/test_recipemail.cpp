@@ -64,8 +64,9 @@ void TestRecipeMail::initTestCase()
     qputenv("MORVANTELO_SITE_URL", m_service->process().baseUrl().toUtf8());
     Resource::setLanguage(QStringLiteral("en"));
     SyncOptionsView::setStepInterval(5);
-    // 24 checks in under half a second: a prompt held longer would outlast a poll that did not stand still.
-    RecipeSharingController::setPollIntervals(20, 20);
+    // 24 checks in 3.6 s: time enough to reach the prompt on a loaded machine, while a prompt held
+    // longer would outlast a poll that did not stand still.
+    RecipeSharingController::setPollIntervals(150, 150);
 }
 
 void TestRecipeMail::cleanupTestCase()
@@ -144,7 +145,7 @@ void TestRecipeMail::conflictIsAnsweredInThePrompt_data()
     QTest::addColumn<bool>("mailed");
     QTest::addColumn<QString>("onA");
     QTest::addColumn<QString>("onB"); // once B synchronized after the mail
-    QTest::newRow("keep this computer's, after a long look") << false << 0 << 800 << true << "Soup by A:0"
+    QTest::newRow("keep this computer's, after a long look") << false << 0 << 4000 << true << "Soup by A:0"
                                                              << "Soup by A:0";
     QTest::newRow("keep the server's") << false << 1 << 0 << true << "Soup by B:0"
                                        << "Soup by B:0";

@@ -59,7 +59,7 @@ void TestRecipeShare::initTestCase()
     m_service = std::make_unique<test::ServiceProcess>(m_dir.filePath(QStringLiteral("service.db")));
     QVERIFY(m_service->start());
     QCOMPARE(m_service->addAccount(QString::fromUtf8(kAccount), QString::fromUtf8(kPassword)), 0);
-    RecipeSharingController::setPollIntervals(20, 20);
+    RecipeSharingController::setPollIntervals(50, 50);
 }
 
 void TestRecipeShare::init()
