@@ -51,22 +51,23 @@ double medianOfTimed(const std::function<void()> &timed, const std::function<voi
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
-} // namespace
 
-void benchListScreens(AppDelegate &app, const Settle &settle, const Report &report)
+// The list's place among the shared lists, as the lists screen passes it.
+int indexOf(LocalStore &store, const std::shared_ptr<ShoppingList> &list)
 {
-    LocalStore &store = app.store();
-    const std::shared_ptr<ShoppingList> list = fillList(store);
     store.inspectShoppingLists();
     const auto lists = store.shoppingLists();
-    const auto index = static_cast<int>(
+    return static_cast<int>(
         std::find_if(lists->cbegin(), lists->cend(),
                      [&list](const auto &entry) { return entry->primaryKey() == list->primaryKey(); }) -
         lists->cbegin());
-    const std::shared_ptr<ShoppingList> shown = lists->at(index);
+}
 
-    // As the recipe screens are timed: the switch from the main menu, less a switch to the main menu.
-    const double detailFloor = medianMs([&] { store.inspectShoppingList(shown); });
+// As the recipe screens are timed: the switch from the main menu, less a switch to the main menu.
+void reportOpening(AppDelegate &app, const Settle &settle, const Report &report, const char *name, int index)
+{
+    const std::shared_ptr<ShoppingList> shown = app.store().shoppingLists()->at(index);
+    const double floor = medianMs([&] { app.store().inspectShoppingList(shown); });
     const double menu = medianMs([&] {
         app.changeViewWithTag(0);
         settle();
@@ -77,7 +78,20 @@ void benchListScreens(AppDelegate &app, const Settle &settle, const Report &repo
         app.changeViewWithTag(ShoppListView::kViewTag, index);
         settle();
     });
-    report("open_list_detail_500_items", detail - menu, detailFloor);
+    report(name, detail - menu, floor);
+}
+} // namespace
+
+void benchListScreens(AppDelegate &app, const Settle &settle, const Report &report)
+{
+    LocalStore &store = app.store();
+    // The screen's own cost, whatever its list holds: the same switch to a list without items.
+    store.addShoppingList();
+    reportOpening(app, settle, report, "open_list_detail_empty", indexOf(store, store.shoppingLists()->last()));
+    const std::shared_ptr<ShoppingList> list = fillList(store);
+    const int index = indexOf(store, list);
+    const std::shared_ptr<ShoppingList> shown = store.shoppingLists()->at(index);
+    reportOpening(app, settle, report, "open_list_detail_500_items", index);
 
     auto *screen = qobject_cast<ShoppListView *>(app.currentScreen());
     const double historyFloor = medianMs([&] {
