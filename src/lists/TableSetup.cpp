@@ -25,9 +25,9 @@ void setUpTable(QTableView *table, ListTableModel *model, int rowHeight)
     header->setHighlightSections(false);
     header->setMinimumSectionSize(1);
     for (int column = 0; column < model->columns().size(); ++column) {
-        const ListColumn &spec = model->columns()[column];
-        header->setSectionResizeMode(column, spec.fixedWidth ? QHeaderView::Fixed : QHeaderView::Stretch);
-        header->resizeSection(column, spec.width);
+        const ListColumn &listColumn = model->columns()[column];
+        header->setSectionResizeMode(column, listColumn.fixedWidth ? QHeaderView::Fixed : QHeaderView::Stretch);
+        header->resizeSection(column, listColumn.width);
     }
 }
 
