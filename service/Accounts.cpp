@@ -20,8 +20,6 @@ constexpr int minPasswordLength = 8;
 constexpr int freeFailures = 3;
 constexpr int maxWaitSeconds = 60;
 constexpr auto rememberFor = std::chrono::minutes(10);
-// Keeps the memory of failures bounded when many names are tried.
-constexpr size_t maxTrackedNames = 10000;
 
 // Checked for names without an account, so that a wrong name costs as long as a wrong password.
 const QByteArray &decoyHash()
@@ -45,7 +43,8 @@ private:
 
 } // namespace
 
-Accounts::Accounts(ServiceDatabase &db, int slowChecks) : m_db(db), m_slowChecks(slowChecks)
+Accounts::Accounts(ServiceDatabase &db, int slowChecks, size_t trackedNames)
+    : m_db(db), m_slowChecks(slowChecks), m_trackedNames(trackedNames)
 {
     m_secret.resize(32);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_secret.data()), m_secret.size() / 4);
@@ -121,7 +120,7 @@ Accounts::Verdict Accounts::verify(const QString &name, const QString &password,
         return {Outcome::Refused, 0};
     }
     m_failures.erase(failureKey);
-    if (m_remembered.size() >= maxTrackedNames)
+    if (m_remembered.size() >= m_trackedNames)
         m_remembered.clear();
     m_remembered[name] = Remembered{stored->account, digest, Clock::now() + rememberFor};
     return {Outcome::Accepted, stored->account};
@@ -178,14 +177,24 @@ void Accounts::noteFailure(const QString &failureKey)
 {
     // The owner's remembered password stays: someone else's failure must not make the owner's next
     // request pay the slow check again.
-    if (m_failures.size() >= maxTrackedNames)
-        m_failures.clear();
+    if (m_failures.size() >= m_trackedNames && !m_failures.contains(failureKey))
+        makeRoomForFailure();
     Failures &failures = m_failures[failureKey];
     ++failures.count;
     if (failures.count > freeFailures) {
         const int wait = std::min(maxWaitSeconds, 1 << std::min(failures.count - freeFailures - 1, 6));
         failures.notBefore = Clock::now() + std::chrono::seconds(wait);
     }
+}
+
+// The names failed least often go first: failing once on many names must not wipe the back-off of
+// a name that is being guessed.
+void Accounts::makeRoomForFailure()
+{
+    const auto fewest = std::min_element(m_failures.cbegin(), m_failures.cend(), [](const auto &a, const auto &b) {
+                            return a.second.count < b.second.count;
+                        })->second.count;
+    std::erase_if(m_failures, [fewest](const auto &entry) { return entry.second.count == fewest; });
 }
 
 } // namespace mvt

@@ -42,8 +42,10 @@ public:
         qint64 account = 0;
     };
 
-    // slowChecks bounds the password hashes worked out at once (each takes much memory).
-    explicit Accounts(ServiceDatabase &db, int slowChecks = ServiceLimits().passwordChecks);
+    // slowChecks bounds the password hashes worked out at once (each takes much memory); trackedNames
+    // bounds the names (with their client addresses) whose failures are kept in memory.
+    explicit Accounts(ServiceDatabase &db, int slowChecks = ServiceLimits().passwordChecks,
+                      size_t trackedNames = 10000);
 
     static bool isValidName(const QString &name);
     static bool isValidPassword(const QString &password);
@@ -75,10 +77,12 @@ private:
     QByteArray hashed(const QString &password);
     bool matches(const QByteArray &stored, const QString &password);
     void noteFailure(const QString &failureKey);
+    void makeRoomForFailure();
 
     ServiceDatabase &m_db;
     QByteArray m_secret;
     std::counting_semaphore<1024> m_slowChecks;
+    size_t m_trackedNames;
     std::mutex m_mutex;
     std::map<QString, Failures> m_failures;
     std::map<QString, Remembered> m_remembered;

@@ -63,6 +63,7 @@ private slots:
     void pagesHoldWhatFitsTheReply();
     void batchPastTheReplyLimitChangesNothing();
     void failuresCountPerClientAddress();
+    void failuresOnManyNamesKeepTheBackOff();
     void clientGroup_data();
     void clientGroup();
     void limitOptions_data();
@@ -394,6 +395,29 @@ void TestServiceLimits::failuresCountPerClientAddress()
         accounts.verify(QStringLiteral("cook"), QStringLiteral("right-password"), QStringLiteral("2001:db8:1:3::1"))
             .outcome,
         Accounts::Outcome::Accepted);
+}
+
+// The table of failures is bounded; filling it with names failed once must not free a name that
+// is being guessed.
+void TestServiceLimits::failuresOnManyNamesKeepTheBackOff()
+{
+    QTemporaryDir dir;
+    ServiceDatabase db(dir.filePath(QStringLiteral("s.sqlite")));
+    Accounts accounts(db, 4, 2);
+    QCOMPARE(accounts.add(QStringLiteral("cook"), QStringLiteral("right-password")), Accounts::AddResult::Added);
+    const QString guesser = QStringLiteral("192.0.2.7");
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(accounts.verify(QStringLiteral("cook"), QStringLiteral("guess %1").arg(i), guesser).outcome,
+                 Accounts::Outcome::Refused);
+    // The fifth failure makes the address wait two seconds, time enough for the names that follow.
+    QTest::qWait(1100);
+    QCOMPARE(accounts.verify(QStringLiteral("cook"), QStringLiteral("guess 4"), guesser).outcome,
+             Accounts::Outcome::Refused);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(accounts.verify(QStringLiteral("name %1").arg(i), QStringLiteral("guess"), guesser).outcome,
+                 Accounts::Outcome::Refused);
+    QCOMPARE(accounts.verify(QStringLiteral("cook"), QStringLiteral("right-password"), guesser).outcome,
+             Accounts::Outcome::Throttled);
 }
 
 void TestServiceLimits::clientGroup_data()
