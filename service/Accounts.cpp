@@ -177,7 +177,7 @@ void Accounts::noteFailure(const QString &failureKey)
 {
     // The owner's remembered password stays: someone else's failure must not make the owner's next
     // request pay the slow check again.
-    if (m_failures.size() >= m_trackedNames && !m_failures.contains(failureKey))
+    if (!m_failures.empty() && m_failures.size() >= m_trackedNames && !m_failures.contains(failureKey))
         makeRoomForFailure();
     Failures &failures = m_failures[failureKey];
     ++failures.count;
