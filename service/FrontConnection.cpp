@@ -3,6 +3,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
@@ -15,6 +16,9 @@ namespace {
 // One turn of the front reads at most this much from one connection, so that all are served.
 constexpr size_t readPerTurn = 256 * 1024;
 constexpr std::string_view goAhead = "HTTP/1.1 100 Continue\r\n\r\n";
+// A stated length is only a claim: room set aside for it before the bytes arrive stays this small,
+// so a crowd of connections that each claim the largest body cannot have all of it set aside.
+constexpr qint64 reservedAtMost = 4 * 1024 * 1024;
 
 std::chrono::seconds seconds(qint64 count)
 {
@@ -222,8 +226,8 @@ void FrontConnection::scanRequest(Clock::time_point now)
     case RequestFramer::Progress::NeedMore:
         if (!hadHead && m_framer.headComplete()) {
             m_headDone = now;
-            // A body of stated length is taken into one buffer of its size, not one grown step by step.
-            m_in.reserve(static_cast<size_t>(m_framer.bodyBytesExpected()));
+            // A body of stated length is taken into a buffer of its size, not one grown step by step.
+            m_in.reserve(static_cast<size_t>(std::min(m_framer.bodyBytesExpected(), reservedAtMost)));
             if (m_framer.wantsContinue())
                 m_out.append(goAhead);
         }
