@@ -28,8 +28,12 @@ bool readSize(const QString &text, qint64 low, qint64 high, qint64 &out)
     qint64 number = 0;
     if (!readNumber(unit < 0 ? text : text.chopped(1), 0, high, number))
         return false;
-    for (qsizetype i = 0; i <= unit; ++i)
+    for (qsizetype i = 0; i <= unit; ++i) {
+        // Checked before each step, so a large count with a suffix is refused instead of overflowing.
+        if (number > high / 1024)
+            return false;
         number *= 1024;
+    }
     if (number < low || number > high)
         return false;
     out = number;

@@ -448,6 +448,7 @@ void TestServiceLimits::limitOptions_data()
     QTest::newRow("sizes with units") << QStringList{"--max-body", "8M", "--max-reply", "512K", "--buffer-budget", "1G"}
                                       << true;
     QTest::newRow("unknown unit") << QStringList{"--max-body", "8Q"} << false;
+    QTest::newRow("a count too large for its unit") << QStringList{"--buffer-budget", "60000000000G"} << false;
     QTest::newRow("too few nodes") << QStringList{"--max-nodes", "4"} << false;
     QTest::newRow("no rate") << QStringList{"--min-rate", "0"} << false;
     QTest::newRow("times and counts") << QStringList{"--header-timeout", "3", "--parse-timeout",   "4",
