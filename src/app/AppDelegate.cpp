@@ -143,13 +143,7 @@ void AppDelegate::createSyncObjects()
         return m_options->language().value_or(QStringLiteral("en"));
     });
     m_syncEngine = std::make_unique<SynchronizerV2>(
-        *m_store, *m_syncDataBuilder,
-        [this] {
-            inspectOptions();
-            return WSClientOptions{m_options->userAccount().value_or(QString()),
-                                   m_options->password().value_or(QString()), m_appLanguage};
-        },
-        appId(), appVersion());
+        *m_store, *m_syncDataBuilder, [this] { return clientOptions(); }, appId(), appVersion());
 }
 
 void AppDelegate::inspectOptions()
@@ -268,11 +262,16 @@ void AppDelegate::setUpdatePollIntervals(int firstMs, int nextMs)
     m_updateNextCheckMs = nextMs;
 }
 
-WSClient AppDelegate::newWebServiceClient()
+WSClientOptions AppDelegate::clientOptions()
 {
     inspectOptions();
-    const WSClientOptions options{m_options->userAccount().value_or(QString()),
-                                  m_options->password().value_or(QString()), m_appLanguage};
+    return WSClientOptions{m_options->userAccount().value_or(QString()), m_options->password().value_or(QString()),
+                           m_appLanguage};
+}
+
+WSClient AppDelegate::newWebServiceClient()
+{
+    const WSClientOptions options = clientOptions();
     return WSClient([options] { return options; }, appId(), appVersion());
 }
 

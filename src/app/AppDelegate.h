@@ -20,6 +20,7 @@ class StartUpWindowController;
 class SyncDataBuilderV2;
 class SynchronizerV2;
 class WSClient;
+struct WSClientOptions;
 
 // The one application controller: launch, options and language, the main window's screen switching,
 // and the routing of popover closings and conflict-prompt answers to the current screen.
@@ -105,6 +106,8 @@ signals:
 private:
     void populateMainMenu();
     void createSyncObjects();
+    // The account, password and language of the options row as it is now.
+    WSClientOptions clientOptions();
 
     SecretStore &m_secrets;
     FailureReporter m_reportFailure;
