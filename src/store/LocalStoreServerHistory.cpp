@@ -48,9 +48,7 @@ void LocalStore::updateHistoryItem(const ItemHistoryData &item)
         return;
     }
     if (!item.deletedDate().value_or(QString()).isEmpty()) {
-        execute(
-            "DELETE FROM ShoppingListItemHistory WHERE ItemName = ?", [&](Statement &remove) { remove.bind(1, name); },
-            &DatabaseError::remove);
+        deleteFromHistory(name);
         return;
     }
     bool exists = false;
