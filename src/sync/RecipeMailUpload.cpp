@@ -1,8 +1,7 @@
 #include "sync/RecipeMailUpload.h"
 
 #include "sync/SynchronizerV2.h"
-
-#include <QThread>
+#include "sync/WebServices.h"
 
 namespace mvt {
 
@@ -33,7 +32,7 @@ void RecipeMailUpload::processIphoneRecipe()
             if (!continueExecution())
                 return;
         }
-        if (m_engine.recipesWithUserRequest().isEmpty() || QThread::currentThread()->isInterruptionRequested())
+        if (m_engine.recipesWithUserRequest().isEmpty() || WebServices::isCallCancelled())
             break;
         m_askUser();
         if (m_cancelled)
