@@ -53,12 +53,12 @@ void LocalStore::updateHistoryItem(const ItemHistoryData &item)
     }
     bool exists = false;
     {
-        Statement lookup(m_db.handle(), "SELECT 1 FROM ShoppingListItemHistory WHERE ItemName = ?");
-        lookup.bind(1, name);
-        exists = readRow(lookup);
+        auto lookup = m_db.cached("SELECT 1 FROM ShoppingListItemHistory WHERE ItemName = ?");
+        lookup->bind(1, name);
+        exists = readRow(*lookup);
     }
     if (exists) {
-        execute(
+        executeCached(
             "UPDATE ShoppingListItemHistory SET FirstPurchaseDate = ?, LastPurchaseDate = ?, "
             "TotalPurchases = ? + IFNULL(PurchasesSinceSync, 0) WHERE ItemName = ?",
             [&](Statement &update) {
@@ -70,7 +70,7 @@ void LocalStore::updateHistoryItem(const ItemHistoryData &item)
             &DatabaseError::insert);
         return;
     }
-    execute(
+    executeCached(
         "INSERT INTO ShoppingListItemHistory (ItemName, FirstPurchaseDate, LastPurchaseDate, TotalPurchases, "
         "PurchasesSinceSync, CreationDate) VALUES (?, 0, 0, 0, 0, ?)",
         [&](Statement &insert) {
@@ -84,7 +84,7 @@ void LocalStore::updateHistoryItem(const ItemHistoryData &item)
 void LocalStore::deleteHistoryItemsDel(const SentHistory &sent)
 {
     for (const auto &[name, day] : sent.deletions) {
-        execute(
+        executeCached(
             "DELETE FROM DeletedHistoryItems WHERE ItemName = ? AND DeletedDate IS ?",
             [&](Statement &remove) {
                 remove.bind(1, name);
@@ -97,7 +97,7 @@ void LocalStore::deleteHistoryItemsDel(const SentHistory &sent)
 void LocalStore::updateHistoryPurchases(const SentHistory &sent)
 {
     for (auto purchase = sent.purchases.cbegin(); purchase != sent.purchases.cend(); ++purchase) {
-        execute(
+        executeCached(
             "UPDATE ShoppingListItemHistory SET PurchasesSinceSync = MAX(0, IFNULL(PurchasesSinceSync, 0) - ?) "
             "WHERE ItemName = ?",
             [&](Statement &update) {
