@@ -210,10 +210,6 @@ QString WebServices::callWebService(const QString &serviceUrl, const QString &me
     return reply;
 }
 
-} // namespace mvt
-
-namespace mvt {
-
 std::optional<WebServices::Page> WebServices::getPage(const QUrl &url, std::chrono::milliseconds idleTimeout)
 {
     if (isCallCancelled())
