@@ -116,19 +116,22 @@ int RecipeSharingController::threadCounter() const
     return m_poll ? m_poll->threadCounter() : 0;
 }
 
-// One worker at a time: a cancelled one that has not ended yet still holds the engine or the service.
 void RecipeSharingController::shareButtonActionSelector()
 {
-    if (m_sharingHeaderView || m_shareTaskThread || m_sendRecipeMailTaskThread || !readyToStart())
-        return;
-    startShareRecipeThread();
+    if (mayStart())
+        startShareRecipeThread();
 }
 
 void RecipeSharingController::mailButtonActionSelector()
 {
-    if (m_sharingHeaderView || m_shareTaskThread || m_sendRecipeMailTaskThread || !readyToStart())
-        return;
-    startSendRecipeMailThread();
+    if (mayStart())
+        startSendRecipeMailThread();
+}
+
+// One worker at a time: a cancelled one that has not ended yet still holds the engine or the service.
+bool RecipeSharingController::mayStart()
+{
+    return !m_sharingHeaderView && !m_shareTaskThread && !m_sendRecipeMailTaskThread && readyToStart();
 }
 
 // Nothing starts without a connection and an account; the sheet says which is missing.

@@ -70,6 +70,7 @@ private:
         Mail,
     };
 
+    bool mayStart();
     bool readyToStart();
     void showSheet(const QString &text);
     void startActivityButton();
