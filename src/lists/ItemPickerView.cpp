@@ -1,10 +1,10 @@
 #include "lists/ItemPickerView.h"
 
 #include "app/AppDelegate.h"
-#include "lists/TableSetup.h"
 #include "shell/AttachedWindow.h"
 #include "shell/Frame.h"
 #include "shell/ListTableModel.h"
+#include "shell/TableSetup.h"
 #include "store/LocalStore.h"
 #include "store/ShoppingList.h"
 #include "texts/Resource.h"

@@ -1,12 +1,12 @@
 #include "lists/SelectShoppListView.h"
 
 #include "app/AppDelegate.h"
-#include "lists/TableSetup.h"
 #include "shell/AttachedWindow.h"
 #include "shell/Frame.h"
 #include "shell/ImageLibrary.h"
 #include "shell/ListTableModel.h"
 #include "shell/RowBulletDelegate.h"
+#include "shell/TableSetup.h"
 #include "shell/TargetListPicker.h"
 #include "store/ShoppingList.h"
 #include "texts/Resource.h"

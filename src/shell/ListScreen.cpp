@@ -6,28 +6,14 @@
 #include "shell/Frame.h"
 #include "shell/HeaderView.h"
 #include "shell/RowBulletDelegate.h"
+#include "shell/TableSetup.h"
 
-#include <QHeaderView>
 #include <QItemSelectionModel>
 
 namespace mvt {
 
 namespace {
 constexpr double kHeaderHeight = 106;
-
-void configureColumns(CustomTableView *table, const QList<ListColumn> &columns)
-{
-    QHeaderView *header = table->horizontalHeader();
-    header->setSectionsMovable(false);
-    header->setHighlightSections(false);
-    header->setSectionsClickable(false);
-    header->setMinimumSectionSize(1);
-    for (int k = 0; k < columns.size(); ++k) {
-        // The columns that may grow share what the fixed ones leave.
-        header->setSectionResizeMode(k, columns[k].fixedWidth ? QHeaderView::Fixed : QHeaderView::Stretch);
-        header->resizeSection(k, columns[k].width);
-    }
-}
 } // namespace
 
 ListScreen::ListScreen(int viewTag, QWidget *parent) : Screen(viewTag, parent)
@@ -49,20 +35,8 @@ void ListScreen::createTableView(QList<ListColumn> columns, ListTableModel::RowC
 {
     m_tableView = new CustomTableView(this);
     m_model = new ListTableModel(std::move(columns), std::move(rowCount), std::move(text), m_tableView);
-    m_tableView->setModel(m_model);
+    setUpTable(m_tableView, m_model, kRowHeight);
     m_tableView->setItemDelegate(new CustomCell(m_tableView));
-    m_tableView->setShowGrid(false);
-    m_tableView->setAlternatingRowColors(true);
-    m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_tableView->setWordWrap(false);
-    m_tableView->verticalHeader()->hide();
-    m_tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_tableView->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    configureColumns(m_tableView, m_model->columns());
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const int row = selectedRow();
         if (row >= 0)

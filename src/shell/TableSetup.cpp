@@ -1,4 +1,4 @@
-#include "lists/TableSetup.h"
+#include "shell/TableSetup.h"
 
 #include <QHeaderView>
 #include <QTableView>
