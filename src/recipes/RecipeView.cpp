@@ -41,14 +41,6 @@ namespace {
 constexpr int kRecipeListTag = 1;
 constexpr int kFilterTag = 6;
 constexpr int kCategoriesTag = 7;
-const QColor kFieldLabelColor(0x7F, 0x2B, 0x09);
-
-QLabel *fieldLabel(const QString &text, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    styleLabel(label, arialFont(12), color, Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
-}
 
 QLineEdit *recipeField(int lengthLimit, QWidget *parent)
 {
@@ -198,12 +190,12 @@ void RecipeView::createHeaderButtons()
 
 void RecipeView::drawLabels()
 {
-    m_recipeNameLabel = fieldLabel(Resource::Form_RecipeName(), kFieldLabelColor, m_recipeViewBox);
-    m_ingredientsLabel = fieldLabel(Resource::Form_Ingredients(), kFieldLabelColor, m_recipeViewBox);
-    m_preparationLabel = fieldLabel(Resource::Form_Preparation(), kFieldLabelColor, m_recipeViewBox);
-    m_commentsLabel = fieldLabel(Resource::Form_Comments(), kFieldLabelColor, m_recipeViewBox);
-    m_categoriesLabel = fieldLabel(Resource::Form_Categories(), kFieldLabelColor, m_recipeViewBox);
-    m_languageLabel = fieldLabel(Resource::Form_Language(), kFieldLabelColor, m_recipeViewBox);
+    m_recipeNameLabel = fieldLabel(Resource::Form_RecipeName(), m_recipeViewBox);
+    m_ingredientsLabel = fieldLabel(Resource::Form_Ingredients(), m_recipeViewBox);
+    m_preparationLabel = fieldLabel(Resource::Form_Preparation(), m_recipeViewBox);
+    m_commentsLabel = fieldLabel(Resource::Form_Comments(), m_recipeViewBox);
+    m_categoriesLabel = fieldLabel(Resource::Form_Categories(), m_recipeViewBox);
+    m_languageLabel = fieldLabel(Resource::Form_Language(), m_recipeViewBox);
     m_estServingLabel = fieldLabel(Resource::Form_EstimatedServings(), Qt::black, m_secundaryViewBox);
     m_estPrepTimeLabel = fieldLabel(Resource::Form_PreparationTime(), Qt::black, m_secundaryViewBox);
     m_estCalServigLabel = fieldLabel(Resource::Form_EstimatedCalories(), Qt::black, m_secundaryViewBox);

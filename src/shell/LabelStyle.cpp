@@ -36,9 +36,13 @@ QLabel *pictureLabel(const QString &imageName, QWidget *parent)
 
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
+    return fieldLabel(text, AppColors::colorWithHexColorString(QStringLiteral("7F2B09")), parent);
+}
+
+QLabel *fieldLabel(const QString &text, const QColor &color, QWidget *parent)
+{
     auto *label = new QLabel(text, parent);
-    styleLabel(label, arialFont(12), AppColors::colorWithHexColorString(QStringLiteral("7F2B09")),
-               Qt::AlignLeft | Qt::AlignVCenter);
+    styleLabel(label, arialFont(12), color, Qt::AlignLeft | Qt::AlignVCenter);
     return label;
 }
 

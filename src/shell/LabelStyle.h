@@ -20,5 +20,7 @@ QLabel *pictureLabel(const QString &imageName, QWidget *parent);
 
 // The caption over a field on a screen's light box: "Arial" 12 in "7F2B09", left aligned.
 QLabel *fieldLabel(const QString &text, QWidget *parent);
+// The same caption in another colour.
+QLabel *fieldLabel(const QString &text, const QColor &color, QWidget *parent);
 
 } // namespace mvt
