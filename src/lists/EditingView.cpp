@@ -2,7 +2,6 @@
 
 #include "app/AppDelegate.h"
 #include "lists/CommentsTextView.h"
-#include "shell/AppColors.h"
 #include "shell/CustomTextFieldFormatter.h"
 #include "shell/Frame.h"
 #include "shell/LabelStyle.h"
@@ -29,7 +28,7 @@ constexpr double kRowY[EditingView::kRowCount] = {10, 40, 70, 100, 130, 160};
 } // namespace
 
 EditingView::EditingView(AppDelegate &app, const QSize &size, QWidget *parent)
-    : QWidget(parent), m_app(app), m_editingViewBox(new QFrame(this)),
+    : QWidget(parent), m_app(app), m_editingViewBox(filledBox(QStringLiteral("E8E8E8"), this)),
       m_doneButton(this, QRectF(10, size.height() - 40, 120, 30), size.height(), Resource::Form_Done()),
       m_cancelButton(this, QRectF(size.width() - 130, size.height() - 40, 120, 30), size.height(),
                      Resource::Form_Cancel()),
@@ -40,11 +39,6 @@ EditingView::EditingView(AppDelegate &app, const QSize &size, QWidget *parent)
       m_commentsTextView(new CommentsTextView(m_editingViewBox))
 {
     resize(size);
-    m_editingViewBox->setFrameShape(QFrame::NoFrame);
-    m_editingViewBox->setAutoFillBackground(true);
-    QPalette fill = m_editingViewBox->palette();
-    fill.setColor(QPalette::Window, AppColors::colorWithHexColorString(QStringLiteral("E8E8E8")));
-    m_editingViewBox->setPalette(fill);
     for (int k = 0; k < kRowCount; ++k) {
         m_inputQuantity[k] = textField(kQuantityLength);
         m_inputName[k] = textField(kNameLength);

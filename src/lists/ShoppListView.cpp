@@ -4,7 +4,6 @@
 #include "lists/EditingView.h"
 #include "lists/ItemsModalView.h"
 #include "lists/SuggestionsModalView.h"
-#include "shell/AppColors.h"
 #include "shell/AttachedWindow.h"
 #include "shell/BGImageTextField.h"
 #include "shell/BottomBar.h"
@@ -68,12 +67,7 @@ void ShoppListView::build()
     m_shoppingList->loadData();
     m_headerView = new HeaderView(kListsTag, false, this);
     createHeaderButtons();
-    m_shoppListViewBox = new QFrame(this);
-    m_shoppListViewBox->setFrameShape(QFrame::NoFrame);
-    m_shoppListViewBox->setAutoFillBackground(true);
-    QPalette fill = m_shoppListViewBox->palette();
-    fill.setColor(QPalette::Window, AppColors::colorWithHexColorString(QStringLiteral("E8E8E8")));
-    m_shoppListViewBox->setPalette(fill);
+    m_shoppListViewBox = filledBox(QStringLiteral("E8E8E8"), this);
     drawLabels();
     drawBoxes();
     createBullets();

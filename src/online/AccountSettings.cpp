@@ -32,16 +32,6 @@ AppDelegate *controller()
     return dynamic_cast<AppDelegate *>(ShellController::instance());
 }
 
-QFrame *filledBox(const QString &fill, QWidget *parent)
-{
-    auto *box = new QFrame(parent);
-    box->setAutoFillBackground(true);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Window, AppColors::colorWithHexColorString(fill));
-    box->setPalette(palette);
-    return box;
-}
-
 QLineEdit *inputField(QWidget *parent)
 {
     auto *field = new QLineEdit(parent);

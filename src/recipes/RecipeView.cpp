@@ -117,12 +117,7 @@ RecipeView::RecipeView(AppDelegate &app, std::shared_ptr<Recipe> recipe)
 
     m_headerView = new HeaderView(kRecipeListTag, false, this);
     createHeaderButtons();
-    m_recipeViewBox = new QFrame(this);
-    m_recipeViewBox->setFrameShape(QFrame::NoFrame);
-    m_recipeViewBox->setAutoFillBackground(true);
-    QPalette fill = m_recipeViewBox->palette();
-    fill.setColor(QPalette::Window, QColor(0xE8, 0xE8, 0xE8));
-    m_recipeViewBox->setPalette(fill);
+    m_recipeViewBox = filledBox(QStringLiteral("E8E8E8"), this);
     m_secundaryViewBox = new QFrame(m_recipeViewBox);
     m_secundaryViewBox->setFrameShape(QFrame::StyledPanel);
     m_secundaryViewBox->setFrameShadow(QFrame::Sunken);

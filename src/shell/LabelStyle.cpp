@@ -3,6 +3,7 @@
 #include "shell/AppColors.h"
 #include "shell/ImageLibrary.h"
 
+#include <QFrame>
 #include <QLabel>
 
 namespace mvt {
@@ -32,6 +33,16 @@ QLabel *pictureLabel(const QString &imageName, QWidget *parent)
     view->setPixmap(ImageLibrary::pixmap(imageName));
     view->setScaledContents(true);
     return view;
+}
+
+QFrame *filledBox(const QString &fill, QWidget *parent)
+{
+    auto *box = new QFrame(parent);
+    box->setAutoFillBackground(true);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, AppColors::colorWithHexColorString(fill));
+    box->setPalette(palette);
+    return box;
 }
 
 QLabel *fieldLabel(const QString &text, QWidget *parent)

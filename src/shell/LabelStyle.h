@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 
+class QFrame;
 class QLabel;
 class QWidget;
 
@@ -17,6 +18,9 @@ void styleLabel(QLabel *label, const QFont &font, const QColor &color, Qt::Align
 
 // A label that shows the named image stretched over its frame.
 QLabel *pictureLabel(const QString &imageName, QWidget *parent);
+
+// A frame filled with one colour ("RRGGBB"): the light boxes the screens' fields lie on.
+QFrame *filledBox(const QString &fill, QWidget *parent);
 
 // The caption over a field on a screen's light box: "Arial" 12 in "7F2B09", left aligned.
 QLabel *fieldLabel(const QString &text, QWidget *parent);
