@@ -135,11 +135,11 @@ void RecipeView::addNewCatSelector()
 void RecipeView::toggleWindow()
 {
     m_sendingToSL = false;
+    if (m_attachedWindow)
+        return;
     LocalStore &store = m_app.store();
     store.inspectCategories();
     const auto count = store.categories()->size();
-    if (m_attachedWindow)
-        return;
     // A long list is held to the room above the field and scrolls.
     const int room = qMax(22, height() - 140);
     const int wanted = static_cast<int>(22 * count);
