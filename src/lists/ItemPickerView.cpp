@@ -9,7 +9,6 @@
 #include "store/ShoppingList.h"
 #include "texts/Resource.h"
 
-#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTableView>
 
@@ -56,11 +55,7 @@ ItemPickerView::ItemPickerView(AppDelegate &app, std::shared_ptr<ShoppingList> l
         connect(confirm, &RowBulletDelegate::bulletClicked, this,
                 [this](RowBullet bullet, int row) { onBullet(bullet, row); });
     }
-    connect(m_itemsListTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        const QModelIndexList selected = m_itemsListTableView->selectionModel()->selectedRows();
-        if (!selected.isEmpty())
-            tableViewSelectionDidChange(selected.first().row());
-    });
+    connectRowSelection(m_itemsListTableView, this, [this](int row) { tableViewSelectionDidChange(row); });
     connect(m_doneButton.button(), &QPushButton::clicked, this, &ItemPickerView::doneButtonAction);
     connect(m_cancelButton.button(), &QPushButton::clicked, this, &ItemPickerView::cancelButtonAction);
 }

@@ -11,7 +11,6 @@
 #include "store/ShoppingList.h"
 #include "texts/Resource.h"
 
-#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTableView>
 
@@ -47,11 +46,7 @@ SelectShoppListView::SelectShoppListView(AppDelegate &app, std::shared_ptr<Recip
                                                            return ticked ? RowBullet::CheckOn : RowBullet::Check;
                                                        },
                                                        m_shoppListTableView));
-    connect(m_shoppListTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        const QModelIndexList selected = m_shoppListTableView->selectionModel()->selectedRows();
-        if (!selected.isEmpty())
-            tableViewSelectionDidChange(selected.first().row());
-    });
+    connectRowSelection(m_shoppListTableView, this, [this](int row) { tableViewSelectionDidChange(row); });
     connect(m_sendButton.button(), &QPushButton::clicked, this, &SelectShoppListView::sendButtonAction);
     connect(m_cancelButton.button(), &QPushButton::clicked, this, &SelectShoppListView::cancelButtonAction);
     getShoppLists();

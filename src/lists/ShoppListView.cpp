@@ -158,11 +158,7 @@ void ShoppListView::createTableView()
         },
         nullptr);
     setUpTable(m_itemsTableView, m_model, kRowHeight);
-    connect(m_itemsTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        const QModelIndexList rows = m_itemsTableView->selectionModel()->selectedRows();
-        if (!rows.isEmpty())
-            tableViewSelectionDidChange(rows.first().row());
-    });
+    connectRowSelection(m_itemsTableView, this, [this](int row) { tableViewSelectionDidChange(row); });
 }
 
 void ShoppListView::createBullets()

@@ -37,11 +37,7 @@ void ListScreen::createTableView(QList<ListColumn> columns, ListTableModel::RowC
     m_model = new ListTableModel(std::move(columns), std::move(rowCount), std::move(text), m_tableView);
     setUpTable(m_tableView, m_model, kRowHeight);
     m_tableView->setItemDelegate(new CustomCell(m_tableView));
-    connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        const int row = selectedRow();
-        if (row >= 0)
-            tableViewSelectionDidChange(row);
-    });
+    connectRowSelection(m_tableView, this, [this](int row) { tableViewSelectionDidChange(row); });
     m_bottomBarView = new BottomBar(QStringLiteral("333333"), QStringLiteral("FFFFFF"), this);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/TableSetup.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTableView>
 
 namespace mvt {
@@ -29,6 +30,15 @@ void setUpTable(QTableView *table, ListTableModel *model, int rowHeight)
         header->setSectionResizeMode(column, listColumn.fixedWidth ? QHeaderView::Fixed : QHeaderView::Stretch);
         header->resizeSection(column, listColumn.width);
     }
+}
+
+void connectRowSelection(QTableView *table, QObject *context, const std::function<void(int row)> &selected)
+{
+    QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, context, [table, selected] {
+        const QModelIndexList rows = table->selectionModel()->selectedRows();
+        if (!rows.isEmpty())
+            selected(rows.first().row());
+    });
 }
 
 } // namespace mvt

@@ -2,6 +2,9 @@
 
 #include "shell/ListTableModel.h"
 
+#include <functional>
+
+class QObject;
 class QTableView;
 
 namespace mvt {
@@ -11,5 +14,9 @@ namespace mvt {
 // what they leave, no horizontal scroller. The model's columns give widths and headers; the table
 // takes the model as its own.
 void setUpTable(QTableView *table, ListTableModel *model, int rowHeight);
+
+// Calls selected(row) each time a row becomes selected, never when the selection empties; the call
+// goes with context.
+void connectRowSelection(QTableView *table, QObject *context, const std::function<void(int row)> &selected);
 
 } // namespace mvt
