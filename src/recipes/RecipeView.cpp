@@ -89,11 +89,13 @@ RecipeView *RecipeView::withOrigin(AppDelegate &app, int viewOrigin, int index)
         return nullptr;
     auto *screen = new RecipeView(app, list->at(index));
     screen->m_selectedIndex = index;
+    screen->m_currIndex = index;
     screen->m_fromRecipesList = viewOrigin == FromRecipesList;
     screen->m_fromFilter = viewOrigin == FromFilter;
     screen->m_fromCategories = viewOrigin == FromCategories;
     // The walk goes through the list as it was when the screen was built, whatever refreshes follow.
     screen->m_recipesList = *list;
+    screen->updateNavigation(index);
     return screen;
 }
 
@@ -181,6 +183,9 @@ void RecipeView::createHeaderButtons()
     m_navOptions = new SegmentedControl(
         {style->standardIcon(QStyle::SP_ArrowLeft), style->standardIcon(QStyle::SP_ArrowRight)}, 30, m_headerView);
     m_navOptions->setStyleSheet(QStringLiteral("QToolButton { background: #E8E8E8; border: 1px solid #222222; }"));
+    // No walk until the screen is opened from a list.
+    m_navOptions->setEnabled(false, 0);
+    m_navOptions->setEnabled(false, 1);
 }
 
 void RecipeView::drawLabels()
@@ -373,10 +378,6 @@ void RecipeView::segmentAction(int segment)
 {
     if (m_isEditing || !m_selectedIndex)
         return;
-    if (m_firstOnList) {
-        m_currIndex = *m_selectedIndex;
-        m_firstOnList = false;
-    }
     const int next = m_currIndex + (segment == 0 ? -1 : 1);
     if (next < 0 || next >= m_recipesList.size())
         return;

@@ -170,8 +170,6 @@ private:
     QList<std::shared_ptr<Recipe>> m_recipesList;
     std::optional<int> m_selectedIndex;
     int m_currIndex = 0;
-    bool m_firstOnList = true;
-    bool m_firstEntry = true;
     bool m_fromRecipesList = false;
     bool m_fromFilter = false;
     bool m_fromCategories = false;

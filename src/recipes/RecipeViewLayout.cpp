@@ -40,15 +40,6 @@ void RecipeView::layoutFrames()
         return;
     const double w = width();
     const double h = height() + kTitleBarHeight;
-    if (m_firstEntry) {
-        m_firstEntry = false;
-        if (!m_selectedIndex || m_recipesList.isEmpty()) {
-            m_navOptions->setEnabled(false, 0);
-            m_navOptions->setEnabled(false, 1);
-        } else {
-            updateNavigation(*m_selectedIndex);
-        }
-    }
     for (HeaderView *header : {m_headerView, m_editingHeaderView}) {
         if (header)
             header->setGeometry(flipToQt(0, h - kHeaderHeight, w, kHeaderHeight, height()));
