@@ -57,7 +57,6 @@ ShoppListView::ShoppListView(AppDelegate &app, int recipeIndex, int listIndex, Q
     if (recipeIndex >= 0 && recipeIndex < recipes->size())
         m_originRecipe = recipes->at(recipeIndex);
     build();
-    m_fromRecipe = m_originRecipe != nullptr;
 }
 
 ShoppListView::~ShoppListView() = default;
@@ -315,7 +314,7 @@ void ShoppListView::backButtonActionSelector()
 {
     if (m_attachedWindow)
         return;
-    if (m_fromRecipe) {
+    if (m_originRecipe) {
         const auto recipes = m_app.store().recipes();
         const auto found = std::find_if(recipes->cbegin(), recipes->cend(), [this](const std::shared_ptr<Recipe> &r) {
             return r->primaryKey() == m_originRecipe->primaryKey() && r->deviceId() == m_originRecipe->deviceId();

@@ -57,7 +57,7 @@ public:
 
     const std::shared_ptr<ShoppingList> &shoppingList() const { return m_shoppingList; }
     bool isEditing() const { return m_isEditing; }
-    bool fromRecipe() const { return m_fromRecipe; }
+    bool fromRecipe() const { return m_originRecipe != nullptr; }
     const QList<ItemRow> &itemsList() const { return m_itemsList; }
     const PendingDeletion &pendingDeletion() const { return m_itemState; }
     AttachedWindow *attachedWindow() const { return m_attachedWindow; }
@@ -171,7 +171,6 @@ private:
     QPointer<AttachedWindow> m_attachedWindow;
     EditingView *m_viewAttached = nullptr;
     std::shared_ptr<Recipe> m_originRecipe;
-    bool m_fromRecipe = false;
     BottomBar *m_bottomBarView = nullptr;
 };
 
