@@ -1,5 +1,6 @@
 #include "recipes/RecipePhoto.h"
 
+#include "recipes/ScaledPngReader.h"
 #include "store/DatabaseFile.h"
 #include "store/LocalStore.h"
 #include "store/Recipe.h"
@@ -37,6 +38,30 @@ bool copyBytes(const QString &from, const QString &to)
         return false;
     }
     return writeFile(to, source.readAll());
+}
+
+// The chosen file is reduced to the photo's size while it is decoded, so that a picture of any size
+// its format allows is read in little memory: a PNG row by row, a JPEG at down to an eighth of its
+// size by its decoder; the decoders of other formats scale what they read.
+QImage readReduced(const QString &path, QString &error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return QImage();
+    }
+    const QSize side(RecipePhoto::kSide, RecipePhoto::kSide);
+    if (ScaledPngReader::isPng(file)) {
+        ScaledPngReader reader(file, side);
+        const QImage image = reader.read();
+        error = reader.errorString();
+        return image;
+    }
+    QImageReader reader(&file);
+    reader.setScaledSize(side);
+    const QImage image = reader.read();
+    error = reader.errorString();
+    return image;
 }
 } // namespace
 
@@ -87,10 +112,10 @@ QByteArray RecipePhoto::scaledPng(const QImage &image)
 
 bool RecipePhoto::stage(const QString &sourcePath)
 {
-    QImageReader reader(sourcePath);
-    const QImage image = reader.read();
+    QString error;
+    const QImage image = readReduced(sourcePath, error);
     if (image.isNull()) {
-        qWarning("Cannot read %s as an image: %s", qPrintable(sourcePath), qPrintable(reader.errorString()));
+        qWarning("Cannot read %s as an image: %s", qPrintable(sourcePath), qPrintable(error));
         return false;
     }
     if (!writeFile(folderPath(QString::fromLatin1(kStagingName)), scaledPng(image)))

@@ -27,8 +27,8 @@ public:
     void removeLeftovers() const;
 
     void backUp(const std::shared_ptr<Recipe> &recipe);
-    // Reads the file as an image and stages it; false (nothing staged, nothing changed) when the file
-    // is not an image.
+    // Reads the file as an image, whatever its dimensions, and stages it; false (nothing staged,
+    // nothing changed) when the file is not an image.
     bool stage(const QString &sourcePath);
     // "X": the photo goes at Save; a photo chosen later in the edit takes its place again.
     void markRemoved();

@@ -18,12 +18,19 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <png.h>
 
 using namespace mvt;
 
@@ -39,6 +46,106 @@ void typeInto(QLineEdit *field, const QString &text)
     field->setFocus();
     field->selectAll();
     QTest::keyClicks(field, text);
+}
+
+// One pixel in the layout of a PNG colour type; a palette pixel is its index, 16-bit samples repeat
+// their byte (v * 257).
+QByteArray pngPixel(QRgb colour, int index, int colorType, int bitDepth)
+{
+    QList<int> samples;
+    switch (colorType) {
+    case PNG_COLOR_TYPE_PALETTE:
+        samples = {index};
+        break;
+    case PNG_COLOR_TYPE_GRAY:
+        samples = {qGray(colour)};
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        samples = {qRed(colour), qGreen(colour), qBlue(colour)};
+        break;
+    default:
+        samples = {qRed(colour), qGreen(colour), qBlue(colour), qAlpha(colour)};
+    }
+    QByteArray bytes;
+    for (int sample : samples)
+        bytes.append(bitDepth == 16 ? 2 : 1, static_cast<char>(sample));
+    return bytes;
+}
+
+// A picture of four flat quadrants (top left, top right, bottom left, bottom right), written row by row
+// so that one of any size costs two rows of memory and little disk.
+bool writeQuadrantPng(const QString &path, const QSize &size, int colorType, int bitDepth, bool interlaced,
+                      const std::array<QRgb, 4> &colours)
+{
+    std::array<QByteArray, 2> rows;
+    for (int half = 0; half < 2; ++half) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int quadrant = 2 * half + (x >= size.width() / 2 ? 1 : 0);
+            rows[half] += pngPixel(colours[quadrant], quadrant, colorType, bitDepth);
+        }
+    }
+    std::array<png_color, 4> palette;
+    for (int k = 0; k < 4; ++k)
+        palette[k] = {static_cast<png_byte>(qRed(colours[k])), static_cast<png_byte>(qGreen(colours[k])),
+                      static_cast<png_byte>(qBlue(colours[k]))};
+    FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, size.width(), size.height(), bitDepth, colorType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, palette.data(), 4);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < size.height(); ++y)
+            png_write_row(png, reinterpret_cast<png_const_bytep>(rows[y >= size.height() / 2 ? 1 : 0].constData()));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// The same quadrants as a colour JPEG: an 8-bit picture with a colour table is written in colour
+// and costs one byte a pixel while it is written.
+bool writeQuadrantJpeg(const QString &path, const QSize &size, const std::array<QRgb, 4> &colours)
+{
+    QImage picture(size, QImage::Format_Indexed8);
+    picture.setColorTable({colours[0], colours[1], colours[2], colours[3]});
+    for (int y = 0; y < size.height(); ++y) {
+        uchar *line = picture.scanLine(y);
+        const int half = y >= size.height() / 2 ? 2 : 0;
+        std::memset(line, half, size.width() / 2);
+        std::memset(line + size.width() / 2, half + 1, size.width() - size.width() / 2);
+    }
+    return picture.save(path, "JPEG", 90);
+}
+
+bool near(QRgb seen, QRgb expected)
+{
+    const auto close = [](int a, int b) { return std::abs(a - b) <= 8; };
+    return close(qRed(seen), qRed(expected)) && close(qGreen(seen), qGreen(expected)) &&
+           close(qBlue(seen), qBlue(expected)) && close(qAlpha(seen), qAlpha(expected));
+}
+
+QString rgbaText(QRgb colour)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(qRed(colour))
+        .arg(qGreen(colour))
+        .arg(qBlue(colour))
+        .arg(qAlpha(colour));
 }
 
 } // namespace
@@ -71,6 +178,9 @@ private slots:
     void removedPhotoThenCancelKeepsItsBytes();
     void removedPhotoThenSaveDeletesIt();
     void unreadablePhotoChangesNothing();
+    void photoOfAnySizeIsStoredAs200Square_data();
+    void photoOfAnySizeIsStoredAs200Square();
+    void cutShortPngIsRefused();
     void leavingTheScreenRemovesTheStagedPhoto();
     void commentsStopGrowingAt500();
     void tabFromACellSelectsThePreparation();
@@ -505,6 +615,96 @@ void TestRecipeEditing::unreadablePhotoChangesNothing()
     QCOMPARE(screen->imagePathField()->text(), QString());
     screen->saveActionSelector();
     QCOMPARE(fileBytes(photoPath(m_pie)), before);
+}
+
+void TestRecipeEditing::photoOfAnySizeIsStoredAs200Square_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QSize>("size");
+    // -1: a JPEG; otherwise the PNG colour type.
+    QTest::addColumn<int>("colorType");
+    QTest::addColumn<int>("bitDepth");
+    QTest::addColumn<bool>("interlaced");
+
+    const int jpeg = -1;
+    // Each past what the decoded picture may take in memory at once (128 MB).
+    QTest::newRow("48 MP camera JPEG") << "camera48mp.jpg" << QSize(8000, 6000) << jpeg << 8 << false;
+    QTest::newRow("12000 x 12000 PNG") << "poster.png" << QSize(12000, 12000) << PNG_COLOR_TYPE_RGB << 8 << false;
+    QTest::newRow("PNG with transparency")
+        << "layers.png" << QSize(8000, 6000) << PNG_COLOR_TYPE_RGB_ALPHA << 8 << false;
+    QTest::newRow("16-bit PNG") << "developed.png" << QSize(6000, 4000) << PNG_COLOR_TYPE_RGB << 16 << false;
+    QTest::newRow("grey PNG") << "scan.png" << QSize(12000, 12000) << PNG_COLOR_TYPE_GRAY << 8 << false;
+    QTest::newRow("palette PNG") << "map.png" << QSize(12000, 12000) << PNG_COLOR_TYPE_PALETTE << 8 << false;
+    QTest::newRow("interlaced PNG") << "web.png" << QSize(8000, 6000) << PNG_COLOR_TYPE_RGB << 8 << true;
+    QTest::newRow("small interlaced PNG") << "icon.png" << QSize(7, 5) << PNG_COLOR_TYPE_RGB << 8 << true;
+}
+
+void TestRecipeEditing::photoOfAnySizeIsStoredAs200Square()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QSize, size);
+    QFETCH(int, colorType);
+    QFETCH(int, bitDepth);
+    QFETCH(bool, interlaced);
+    std::array<QRgb, 4> colours = {qRgb(220, 30, 30), qRgb(30, 30, 220), qRgb(30, 200, 30), qRgb(240, 240, 240)};
+    if (colorType == PNG_COLOR_TYPE_GRAY)
+        colours = {qRgb(20, 20, 20), qRgb(90, 90, 90), qRgb(160, 160, 160), qRgb(230, 230, 230)};
+    if (colorType == PNG_COLOR_TYPE_RGB_ALPHA)
+        colours[3] = qRgba(240, 240, 240, 128);
+    QTemporaryDir source;
+    const QString chosen = source.filePath(fileName);
+    QVERIFY(colorType < 0 ? writeQuadrantJpeg(chosen, size, colours)
+                          : writeQuadrantPng(chosen, size, colorType, bitDepth, interlaced, colours));
+    QVERIFY2(QFileInfo(chosen).size() < 2 * 1024 * 1024, qPrintable(QString::number(QFileInfo(chosen).size())));
+    m_dialogs->chosenFile = chosen;
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    QTest::mouseClick(screen->editTile()->button(), Qt::LeftButton);
+    QTest::mouseClick(screen->chooseFileButton(), Qt::LeftButton);
+    QCOMPARE(m_dialogs->alerts, QStringList());
+    QCOMPARE(screen->imagePathField()->text(), fileName);
+    QTest::mouseClick(screen->saveTile()->button(), Qt::LeftButton);
+    QVERIFY(!screen->isEditing());
+
+    QImageReader stored(photoPath(m_pie));
+    QCOMPARE(stored.format(), QByteArray("png"));
+    const QImage photo = stored.read();
+    QCOMPARE(photo.size(), QSize(200, 200));
+    // The whole picture stretched over the square: each quadrant of the file fills one of the photo.
+    const std::array<QPoint, 4> centres = {QPoint(50, 50), QPoint(150, 50), QPoint(50, 150), QPoint(150, 150)};
+    for (int k = 0; k < 4; ++k) {
+        const QRgb seen = photo.pixel(centres[k]);
+        QVERIFY2(
+            near(seen, colours[k]),
+            qPrintable(QStringLiteral("quadrant %1: %2, not %3").arg(k).arg(rgbaText(seen), rgbaText(colours[k]))));
+    }
+    QVERIFY(test::saveScreenshot(m_program->window(), QStringLiteral("recipe-large-photo")));
+}
+
+// A file that starts as a PNG and ends before its picture does is no photo: the alert, nothing stored.
+void TestRecipeEditing::cutShortPngIsRefused()
+{
+    QTemporaryDir source;
+    const QString whole = source.filePath(QStringLiteral("whole.png"));
+    QVERIFY(writeQuadrantPng(whole, QSize(3000, 3000), PNG_COLOR_TYPE_RGB, 8, false,
+                             {qRgb(1, 2, 3), qRgb(4, 5, 6), qRgb(7, 8, 9), qRgb(10, 11, 12)}));
+    QFile file(whole);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    m_dialogs->chosenFile = source.filePath(QStringLiteral("cut.png"));
+    QFile cut(m_dialogs->chosenFile);
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    screen->editButtonActionSelector();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot read .*cut.png as an image")));
+    screen->chooseFileActionSelector();
+    QCOMPARE(m_dialogs->alerts, QStringList({Resource::Form_ChoosePhoto() + QStringLiteral(": cut.png")}));
+    QCOMPARE(screen->imagePathField()->text(), QString());
+    screen->saveActionSelector();
+    QVERIFY(!QFile::exists(photoPath(m_pie)));
 }
 
 void TestRecipeEditing::leavingTheScreenRemovesTheStagedPhoto()
