@@ -291,11 +291,6 @@ void RecipeView::connectActions()
           static_cast<QObject *>(m_inputEstServings), static_cast<QObject *>(m_inputEstPrepTime),
           static_cast<QObject *>(m_inputEstCalServing), static_cast<QObject *>(m_ingredientsTableView)})
         field->installEventFilter(this);
-    for (QLineEdit *estimate : {m_inputEstServings, m_inputEstPrepTime, m_inputEstCalServing})
-        connect(estimate, &QLineEdit::editingFinished, this, [this, estimate] {
-            if (m_isEditing)
-                checkEstimate(estimate);
-        });
 }
 
 // The fields the screen shows for the record as stored.

@@ -157,6 +157,7 @@ private:
     void setFieldsEditable(bool editable);
     bool checkEstimates();
     bool checkEstimate(QLineEdit *field);
+    void estimateEditingEnded(QObject *field);
     void saveIngredients();
     void saveRecord();
     void saveCategories();

@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,6 +63,10 @@ void RecipeView::createEditingHeader()
     m_cancelTile = std::make_unique<HeaderTile>(m_editingHeaderView, 89, HeaderTile::kNarrowWidth,
                                                 HeaderTile::Look{QStringLiteral("FrameMenuButtonCancel.png"),
                                                                  Resource::Form_Cancel(), Resource::Form_Cancel()});
+    // A click on Save or Cancel leaves the field being edited as it is: Save checks the estimates
+    // itself, and Cancel discards them, so neither may end their editing first.
+    for (HeaderTile *tile : {m_saveTile.get(), m_cancelTile.get()})
+        tile->button()->setFocusPolicy(Qt::NoFocus);
     connect(m_saveTile->button(), &QPushButton::clicked, this, &RecipeView::saveActionSelector);
     connect(m_cancelTile->button(), &QPushButton::clicked, this, &RecipeView::cancelActionSelector);
     m_editingHeaderView->show();
@@ -81,12 +86,13 @@ void RecipeView::setFieldsEditable(bool editable)
     m_ingredients->setEditable(editable);
 }
 
-// The edit ends: no field keeps an editor open, and the cells become read-only again.
+// The edit ends: no field keeps an editor open, and the cells become read-only again. The field that
+// loses the focus here is not checked: Save has checked it, Cancel discards what it shows.
 void RecipeView::finishEditing()
 {
+    m_isEditing = false;
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
-    m_isEditing = false;
     setFieldsEditable(false);
 }
 
@@ -365,6 +371,19 @@ void RecipeView::moveFocusOnTab(QObject *from)
         m_prepTextView->selectAll();
 }
 
+// An estimate is checked when its editing ends, whatever the field shows: Qt's editingFinished leaves
+// out a field left unchanged, such as a stored value past the range, and one whose text is longer
+// than its typing limit.
+void RecipeView::estimateEditingEnded(QObject *field)
+{
+    if (!m_isEditing || m_discarded)
+        return;
+    for (QLineEdit *estimate : {m_inputEstServings, m_inputEstPrepTime, m_inputEstCalServing}) {
+        if (estimate == field)
+            checkEstimate(estimate);
+    }
+}
+
 bool RecipeView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
@@ -373,6 +392,13 @@ bool RecipeView::eventFilter(QObject *watched, QEvent *event)
             moveFocusOnTab(watched);
             return true;
         }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            estimateEditingEnded(watched);
+    } else if (event->type() == QEvent::FocusOut) {
+        // The window giving way to a panel or another program leaves the field's editing open.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            estimateEditingEnded(watched);
     }
     return Screen::eventFilter(watched, event);
 }

@@ -165,6 +165,10 @@ private slots:
     void estimatesAreCheckedAtSave_data();
     void estimatesAreCheckedAtSave();
     void storedEstimateOutOfRangeIsRefused();
+    void estimateIsCheckedWhenItsFieldIsLeft_data();
+    void estimateIsCheckedWhenItsFieldIsLeft();
+    void tileClickedWhileAnEstimateHasTheFocus_data();
+    void tileClickedWhileAnEstimateHasTheFocus();
     void saveWithoutChangeStillMarksTheRecipe();
     void textBeingTypedInACellIsSaved();
     void ingredientAddedAndDeletedIsNeverStored();
@@ -389,6 +393,94 @@ void TestRecipeEditing::storedEstimateOutOfRangeIsRefused()
     screen->saveActionSelector();
     QVERIFY(!screen->isEditing());
     QCOMPARE(*stored(m_pie)->estimatedServing(), 0);
+}
+
+void TestRecipeEditing::estimateIsCheckedWhenItsFieldIsLeft_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("field");
+    // Empty: the stored value is left as it is shown.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byTab");
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("stored 40000 servings, Tab")
+        << "EstimatedServing" << 0 << "" << true << Resource::Form_InvalidRange();
+    QTest::newRow("stored 40000 minutes, click in the name")
+        << "EstimatedPreparationTime" << 1 << "" << false << Resource::Form_InvalidRange();
+    QTest::newRow("stored 40000 calories, Tab")
+        << "EstimatedCaloriesServing" << 2 << "" << true << Resource::Form_InvalidRange();
+    QTest::newRow("typed abc, Tab") << "EstimatedServing" << 0 << "abc" << true << Resource::Form_NotValidNumber();
+    QTest::newRow("typed 0, click in the name") << "EstimatedServing" << 0 << "0" << false << QString();
+}
+
+void TestRecipeEditing::estimateIsCheckedWhenItsFieldIsLeft()
+{
+    QFETCH(QString, column);
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, byTab);
+    QFETCH(QString, panel);
+    QVERIFY(m_program->exec(QStringLiteral("UPDATE Recipes SET %1 = 40000").arg(column)));
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    m_program->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_program->window()));
+    QTest::mouseClick(screen->editTile()->button(), Qt::LeftButton);
+    const std::array<QLineEdit *, 3> estimates = {screen->inputEstServings(), screen->inputEstPrepTime(),
+                                                  screen->inputEstCalServing()};
+    QLineEdit *estimate = estimates[field];
+    QCOMPARE(estimate->text(), QStringLiteral("40000"));
+    QTest::mouseClick(estimate, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), estimate);
+    if (!typed.isEmpty()) {
+        estimate->selectAll();
+        QTest::keyClick(estimate, Qt::Key_Backspace);
+        QTest::keyClicks(estimate, typed);
+        QCOMPARE(estimate->text(), typed);
+    }
+    QCOMPARE(m_dialogs->panels, QStringList());
+    if (byTab)
+        QTest::keyClick(estimate, Qt::Key_Tab);
+    else
+        QTest::mouseClick(screen->inputRecipeName(), Qt::LeftButton);
+    QTRY_VERIFY(QApplication::focusWidget() != estimate);
+    // Checked once, as the field was left; the edit goes on.
+    QCOMPARE(m_dialogs->panels, panel.isEmpty() ? QStringList() : QStringList({panel}));
+    QCOMPARE(estimate->text(), QString());
+    QVERIFY(screen->isEditing());
+}
+
+void TestRecipeEditing::tileClickedWhileAnEstimateHasTheFocus_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QStringList>("panels");
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QString>("shown");
+    // Save's own check refuses the value once and the edit goes on, nothing stored.
+    QTest::newRow("Save") << true << QStringList({Resource::Form_InvalidRange()}) << true << "";
+    // What the field shows is being discarded: no check, the stored value is shown again.
+    QTest::newRow("Cancel") << false << QStringList() << false << "40000";
+}
+
+void TestRecipeEditing::tileClickedWhileAnEstimateHasTheFocus()
+{
+    QFETCH(bool, save);
+    QFETCH(QStringList, panels);
+    QFETCH(bool, editing);
+    QFETCH(QString, shown);
+    QVERIFY(m_program->exec(QStringLiteral("UPDATE Recipes SET EstimatedServing = 40000")));
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    m_program->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_program->window()));
+    QTest::mouseClick(screen->editTile()->button(), Qt::LeftButton);
+    QTest::mouseClick(screen->inputEstServings(), Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), screen->inputEstServings());
+    QTest::mouseClick((save ? screen->saveTile() : screen->cancelTile())->button(), Qt::LeftButton);
+    QCOMPARE(m_dialogs->panels, panels);
+    QCOMPARE(screen->isEditing(), editing);
+    QCOMPARE(screen->inputEstServings()->text(), shown);
+    QCOMPARE(*stored(m_pie)->estimatedServing(), 40000);
 }
 
 void TestRecipeEditing::saveWithoutChangeStillMarksTheRecipe()
