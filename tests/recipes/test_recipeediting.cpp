@@ -165,8 +165,8 @@ private slots:
     void estimatesAreCheckedAtSave_data();
     void estimatesAreCheckedAtSave();
     void storedEstimateOutOfRangeIsRefused();
-    void estimateIsCheckedWhenItsFieldIsLeft_data();
-    void estimateIsCheckedWhenItsFieldIsLeft();
+    void estimateEditingEnds_data();
+    void estimateEditingEnds();
     void tileClickedWhileAnEstimateHasTheFocus_data();
     void tileClickedWhileAnEstimateHasTheFocus();
     void saveWithoutChangeStillMarksTheRecipe();
@@ -395,30 +395,37 @@ void TestRecipeEditing::storedEstimateOutOfRangeIsRefused()
     QCOMPARE(*stored(m_pie)->estimatedServing(), 0);
 }
 
-void TestRecipeEditing::estimateIsCheckedWhenItsFieldIsLeft_data()
+void TestRecipeEditing::estimateEditingEnds_data()
 {
     QTest::addColumn<QString>("column");
     QTest::addColumn<int>("field");
     // Empty: the stored value is left as it is shown.
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("byTab");
+    // What ends the editing: "tab", "click" in the name field, or "return" (the focus stays).
+    QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("panel");
-    QTest::newRow("stored 40000 servings, Tab")
-        << "EstimatedServing" << 0 << "" << true << Resource::Form_InvalidRange();
-    QTest::newRow("stored 40000 minutes, click in the name")
-        << "EstimatedPreparationTime" << 1 << "" << false << Resource::Form_InvalidRange();
-    QTest::newRow("stored 40000 calories, Tab")
-        << "EstimatedCaloriesServing" << 2 << "" << true << Resource::Form_InvalidRange();
-    QTest::newRow("typed abc, Tab") << "EstimatedServing" << 0 << "abc" << true << Resource::Form_NotValidNumber();
-    QTest::newRow("typed 0, click in the name") << "EstimatedServing" << 0 << "0" << false << QString();
+    QTest::newRow("stored 40000 servings, Tab") << "EstimatedServing" << 0 << ""
+                                                << "tab" << Resource::Form_InvalidRange();
+    QTest::newRow("stored 40000 minutes, click in the name") << "EstimatedPreparationTime" << 1 << ""
+                                                             << "click" << Resource::Form_InvalidRange();
+    QTest::newRow("stored 40000 calories, Tab") << "EstimatedCaloriesServing" << 2 << ""
+                                                << "tab" << Resource::Form_InvalidRange();
+    QTest::newRow("stored 40000 servings, Return") << "EstimatedServing" << 0 << ""
+                                                   << "return" << Resource::Form_InvalidRange();
+    QTest::newRow("typed abc, Tab") << "EstimatedServing" << 0 << "abc"
+                                    << "tab" << Resource::Form_NotValidNumber();
+    QTest::newRow("typed abc, Return") << "EstimatedServing" << 0 << "abc"
+                                       << "return" << Resource::Form_NotValidNumber();
+    QTest::newRow("typed 0, click in the name") << "EstimatedServing" << 0 << "0"
+                                                << "click" << QString();
 }
 
-void TestRecipeEditing::estimateIsCheckedWhenItsFieldIsLeft()
+void TestRecipeEditing::estimateEditingEnds()
 {
     QFETCH(QString, column);
     QFETCH(int, field);
     QFETCH(QString, typed);
-    QFETCH(bool, byTab);
+    QFETCH(QString, end);
     QFETCH(QString, panel);
     QVERIFY(m_program->exec(QStringLiteral("UPDATE Recipes SET %1 = 40000").arg(column)));
     RecipeView *screen = openRecipe();
@@ -439,12 +446,16 @@ void TestRecipeEditing::estimateIsCheckedWhenItsFieldIsLeft()
         QCOMPARE(estimate->text(), typed);
     }
     QCOMPARE(m_dialogs->panels, QStringList());
-    if (byTab)
+    if (end == QLatin1String("tab")) {
         QTest::keyClick(estimate, Qt::Key_Tab);
-    else
+        QTRY_VERIFY(QApplication::focusWidget() != estimate);
+    } else if (end == QLatin1String("click")) {
         QTest::mouseClick(screen->inputRecipeName(), Qt::LeftButton);
-    QTRY_VERIFY(QApplication::focusWidget() != estimate);
-    // Checked once, as the field was left; the edit goes on.
+        QTRY_COMPARE(QApplication::focusWidget(), screen->inputRecipeName());
+    } else {
+        QTest::keyClick(estimate, Qt::Key_Return);
+    }
+    // Checked once, as its editing ended; the edit goes on.
     QCOMPARE(m_dialogs->panels, panel.isEmpty() ? QStringList() : QStringList({panel}));
     QCOMPARE(estimate->text(), QString());
     QVERIFY(screen->isEditing());
