@@ -4,10 +4,13 @@
 #include "shell/PrintSettings.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QImage>
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -34,6 +37,22 @@ QString HtmlPrinter::adaptForTextLayout(const QString &html)
     return adapted;
 }
 
+void HtmlPrinter::blankUnreadableImages(QTextDocument &document)
+{
+    QImage blank(1, 1, QImage::Format_ARGB32);
+    blank.fill(Qt::transparent);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QUrl address(format.toImageFormat().name());
+            if (address.isLocalFile() && QImage(address.toLocalFile()).isNull())
+                document.addResource(QTextDocument::ImageResource, address, blank);
+        }
+    }
+}
+
 void HtmlPrinter::print(const QString &html, QPrinter &printer)
 {
     QTextDocument document;
@@ -42,6 +61,7 @@ void HtmlPrinter::print(const QString &html, QPrinter &printer)
     document.documentLayout()->setPaintDevice(&printer);
     document.setDefaultFont(QFont(QStringLiteral("Arial"), 12));
     document.setHtml(adaptForTextLayout(html));
+    blankUnreadableImages(document);
     const QSizeF page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
     document.setPageSize(page);
 

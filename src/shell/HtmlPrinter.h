@@ -3,6 +3,7 @@
 #include <QString>
 
 class QPrinter;
+class QTextDocument;
 class QWidget;
 
 namespace mvt {
@@ -21,6 +22,11 @@ public:
     // Qt's HTML layout reads a few attributes of the documents otherwise than browsers do; this turns
     // them into the forms it renders as meant ("105px" widths, an image tag broken by a stray "/").
     static QString adaptForTextLayout(const QString &html);
+
+private:
+    // An image file that is there but holds no picture would print as Qt's file icon stretched over
+    // the image's box; a transparent image in its place leaves the box empty, at its size.
+    static void blankUnreadableImages(QTextDocument &document);
 };
 
 } // namespace mvt

@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <functional>
+
 using namespace mvt;
 
 namespace {
@@ -28,6 +30,45 @@ public:
     }
     int panels = 0;
 };
+
+// The first page of the PDF as a picture, at 72 dots an inch (one dot a point).
+QImage firstPage(const QString &pdf)
+{
+    const QString prefix = pdf.chopped(4);
+    QProcess tool;
+    tool.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                            QStringLiteral("-singlefile"), pdf, prefix});
+    if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+        return QImage();
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+// The word boxes of the PDF as pdftotext measures them.
+QString wordBoxes(const QString &pdf)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!tool.waitForFinished(30000))
+        return QString();
+    static const QRegularExpression word(QStringLiteral("<word [^>]*>[^<]*</word>"));
+    QStringList words;
+    for (const QRegularExpressionMatch &m : word.globalMatch(QString::fromUtf8(tool.readAllStandardOutput())))
+        words.append(m.captured(0));
+    return words.join(QLatin1Char('\n'));
+}
+
+// The smallest rectangle holding every pixel the test accepts.
+QRect boundsOf(const QImage &page, const std::function<bool(QRgb)> &accepts)
+{
+    QRect bounds;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (accepts(page.pixel(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
 
 const QString kHead =
     QStringLiteral("<html><head><title/><style type='text/css'>body {font-family: Arial ;color: black "
@@ -46,8 +87,11 @@ private slots:
     void htmlOfANewRecipe();
     void printedPageHoldsTheRecipeWithinTheMargins();
     void printTileShowsThePanelOnlyWithoutPopover();
+    void unreadablePhotoPrintsAnEmptyBox();
 
 private:
+    QString printRecipe(RecipeView *screen, const QString &name);
+
     std::unique_ptr<test::LaunchedProgram> m_program;
     ConfirmingDialogs m_dialogs;
     QTemporaryDir m_output;
@@ -184,6 +228,66 @@ void TestRecipePrint::printTileShowsThePanelOnlyWithoutPopover()
     QVERIFY(screen->attachedWindow());
     screen->printButtonActionSelector();
     QCOMPARE(m_dialogs.panels, 0);
+}
+
+QString TestRecipePrint::printRecipe(RecipeView *screen, const QString &name)
+{
+    const QString pdf = m_output.filePath(name + QStringLiteral(".pdf"));
+    QPrinter &printer = PrintSettings::sharedPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QTest::mouseClick(screen->printTile()->button(), Qt::LeftButton);
+    return pdf;
+}
+
+// A photo file that is there but holds no picture keeps the photo's place on the page, empty.
+void TestRecipePrint::unreadablePhotoPrintsAnEmptyBox()
+{
+    m_program = std::make_unique<test::LaunchedProgram>();
+    QVERIFY(m_program->launched());
+    const auto recipe = m_program->addRecipe(QStringLiteral("Lentil soup"), {QStringLiteral("250 g|lentils")});
+    const QString photoFile =
+        m_program->dataFolder() + QStringLiteral("/Recipe-%1-%2.png").arg(recipe->deviceId()).arg(recipe->primaryKey());
+    QImage photo(200, 200, QImage::Format_RGB32);
+    photo.fill(qRgb(0, 128, 0));
+    QVERIFY(photo.save(photoFile));
+    m_program->store().inspectRecipesList();
+    m_program->app().changeViewWithTag(RecipeView::kViewTag, 0, 0);
+    auto *screen = m_program->screenAs<RecipeView>();
+    QVERIFY(screen);
+
+    const QString readable = printRecipe(screen, QStringLiteral("readable"));
+    const QImage readablePage = firstPage(readable);
+    QVERIFY(!readablePage.isNull());
+    const QRect box = boundsOf(readablePage, [](QRgb pixel) {
+        return qRed(pixel) < 60 && qGreen(pixel) > 90 && qGreen(pixel) < 170 && qBlue(pixel) < 60;
+    });
+    QVERIFY2(box.width() > 50 && qAbs(box.width() - box.height()) <= 2,
+             qPrintable(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height())));
+
+    QFile broken(photoFile);
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("not a picture");
+    broken.close();
+    const QString unreadable = printRecipe(screen, QStringLiteral("unreadable"));
+    QCOMPARE(m_dialogs.panels, 2);
+    const QImage unreadablePage = firstPage(unreadable);
+    QVERIFY(!unreadablePage.isNull());
+    QDir().mkpath(QStringLiteral(MVT_BINARY_DIR "/screenshots"));
+    QVERIFY(unreadablePage.save(QStringLiteral(MVT_BINARY_DIR "/screenshots/recipe-print-unreadable-photo.png")));
+    // Nothing is drawn where the photo was...
+    const QRect drawn = boundsOf(unreadablePage.copy(box), [](QRgb pixel) {
+        return qRed(pixel) < 235 || qGreen(pixel) < 235 || qBlue(pixel) < 235;
+    });
+    QVERIFY2(drawn.isEmpty(), qPrintable(QStringLiteral("drawn at %1,%2 %3 x %4 in the photo's box")
+                                             .arg(drawn.x())
+                                             .arg(drawn.y())
+                                             .arg(drawn.width())
+                                             .arg(drawn.height())));
+    // ... and the text lies where it lay beside the photo.
+    const QString words = wordBoxes(unreadable);
+    QVERIFY(words.contains(QStringLiteral(">lentils<")));
+    QCOMPARE(words, wordBoxes(readable));
 }
 
 QTEST_MAIN(TestRecipePrint)
