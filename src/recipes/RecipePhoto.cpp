@@ -53,13 +53,13 @@ QImage readReduced(const QString &path, QString &error)
     const QSize side(RecipePhoto::kSide, RecipePhoto::kSide);
     if (ScaledPngReader::isPng(file)) {
         ScaledPngReader reader(file, side);
-        const QImage image = reader.read();
+        QImage image = reader.read();
         error = reader.errorString();
         return image;
     }
     QImageReader reader(&file);
     reader.setScaledSize(side);
-    const QImage image = reader.read();
+    QImage image = reader.read();
     error = reader.errorString();
     return image;
 }
