@@ -280,11 +280,14 @@ QString AppDelegate::deviceIdentifier() const
     return m_database ? m_database->deviceIdentifier() : QString();
 }
 
+// The C and POSIX locales ("C" when nothing else is set) name no language a recipe could be written in.
 QStringList AppDelegate::preferredLanguages(const QStringList &uiLanguages)
 {
     QStringList codes;
     for (const QString &language : uiLanguages) {
         const QString base = language.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
+        if (base == QLatin1String("c") || base == QLatin1String("posix"))
+            continue;
         if (!base.isEmpty() && !codes.contains(base))
             codes.append(base);
     }

@@ -55,6 +55,8 @@ void TestLaunch::firstLaunchCreatesDatabaseAndEnglishOptions()
     QCOMPARE(delegate.currentScreen()->viewTag(), 0);
     for (const char *own : {"en", "es", "pt"})
         QVERIFY2(delegate.localeId().contains(QLatin1String(own)), qPrintable(delegate.localeId().join(',')));
+    // Under LANG=C.UTF-8 the system's only preferred language is the C locale, which is none.
+    QVERIFY2(!delegate.localeId().contains(QStringLiteral("c")), qPrintable(delegate.localeId().join(',')));
 }
 
 void TestLaunch::existingDatabaseIsNeverReplaced()
