@@ -6,6 +6,7 @@
 
 #include <QDebug>
 
+#include <optional>
 #include <utility>
 
 #include <sqlite3.h>
@@ -52,40 +53,55 @@ bool Database::hasColumn(const char *table, const char *column)
     return false;
 }
 
+// A column that cannot even be prepared (its table is missing) is an upgrade step that did not finish.
 void Database::addColumn(const char *sql)
 {
-    Statement statement(m_db, sql);
+    std::optional<Statement> statement;
+    try {
+        statement.emplace(m_db, sql);
+    } catch (const DatabaseError &) {
+        throw DatabaseError::unload(errorMessage());
+    }
     qInfo("Field inserted");
-    if (!statement.run())
+    if (!statement->run())
         throw DatabaseError::unload(errorMessage());
 }
 
-// The upgrade runs as one transaction with the Version row written last, so it is never half done;
-// a database that an earlier release upgraded only partly is completed column by column.
+bool Database::hasVersionRow()
+{
+    Statement table(m_db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'Version'");
+    if (!readRow(table) || table.columnInt(0) == 0)
+        return false;
+    Statement versions(m_db, "SELECT DBVersion FROM Version");
+    return readRow(versions);
+}
+
+// The upgrade runs as one transaction with the Version row written last, so it is never half done, and
+// one that fails leaves the file as it was.
 void Database::upgradeSchema()
 {
-    execute("CREATE TABLE IF NOT EXISTS Version (DBVersion VARCHAR)");
-    {
-        Statement versions(m_db, "SELECT DBVersion FROM Version");
-        if (readRow(versions))
-            return addLaterTables();
-    }
-    inTransaction([this] {
-        if (!hasColumn("ShoppingListItems", "Ordering"))
-            addColumn("ALTER TABLE ShoppingListItems ADD COLUMN Ordering INTEGER");
-        if (!hasColumn("ShoppingListItemHistory", "CreationDate")) {
-            addColumn("ALTER TABLE ShoppingListItemHistory ADD COLUMN CreationDate INTEGER");
-            Statement stamp(m_db, "UPDATE ShoppingListItemHistory SET CreationDate = ?");
-            stamp.bind(1, InternalDate().getDateAsInteger());
-            if (!stamp.run())
-                throw DatabaseError::unload(errorMessage());
-        }
-        Statement version(m_db, "INSERT INTO Version (DBVersion) VALUES (?)");
-        version.bind(1, QStringLiteral("2.0.0"));
-        if (!version.run())
-            throw DatabaseError::unload(errorMessage());
-    });
+    if (!hasVersionRow())
+        inTransaction([this] { addVersionedColumns(); });
     addLaterTables();
+}
+
+// A database that an earlier release upgraded only partly is completed column by column.
+void Database::addVersionedColumns()
+{
+    execute("CREATE TABLE IF NOT EXISTS Version (DBVersion VARCHAR)");
+    if (!hasColumn("ShoppingListItems", "Ordering"))
+        addColumn("ALTER TABLE ShoppingListItems ADD COLUMN Ordering INTEGER");
+    if (!hasColumn("ShoppingListItemHistory", "CreationDate")) {
+        addColumn("ALTER TABLE ShoppingListItemHistory ADD COLUMN CreationDate INTEGER");
+        Statement stamp(m_db, "UPDATE ShoppingListItemHistory SET CreationDate = ?");
+        stamp.bind(1, InternalDate().getDateAsInteger());
+        if (!stamp.run())
+            throw DatabaseError::unload(errorMessage());
+    }
+    Statement version(m_db, "INSERT INTO Version (DBVersion) VALUES (?)");
+    version.bind(1, QStringLiteral("2.0.0"));
+    if (!version.run())
+        throw DatabaseError::unload(errorMessage());
 }
 
 // Items are looked up one by one by their key; without an index on it, every lookup would read

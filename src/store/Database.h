@@ -67,6 +67,9 @@ public:
 
 private:
     bool hasColumn(const char *table, const char *column);
+    bool hasVersionRow();
+    // The columns and the Version row of the one versioned upgrade.
+    void addVersionedColumns();
     void addColumn(const char *sql);
     void execute(const char *sql);
     // What the schema gained after its versioned upgrade: the history tombstones, the items' key index.

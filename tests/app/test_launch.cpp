@@ -25,6 +25,7 @@ private slots:
     void inspectSettingsNeedsAccountAndPassword_data();
     void inspectSettingsNeedsAccountAndPassword();
     void unusableDataFolderIsReported();
+    void emptyDatabaseFileIsReportedAndKept();
 
 private:
     QString databasePath() const { return m_data->path() + QStringLiteral("/Morvantelo/Morvantdb.sql"); }
@@ -160,6 +161,25 @@ void TestLaunch::unusableDataFolderIsReported()
     QVERIFY2(reported[0].startsWith(QStringLiteral("Failed to create writable database file with message '")),
              qPrintable(reported[0]));
     QVERIFY(!delegate.startUpWindow());
+}
+
+// A database file of 0 bytes has none of the tables: the upgrade cannot finish, and the file is the user's.
+void TestLaunch::emptyDatabaseFileIsReportedAndKept()
+{
+    QVERIFY(QDir().mkpath(m_data->path() + QStringLiteral("/Morvantelo")));
+    QFile empty(databasePath());
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QStringList reported;
+    AppDelegate delegate(m_secrets);
+    delegate.setFailureReporter([&reported](const QString &text) { reported.append(text); });
+    const QString text = QStringLiteral("Error: failed to unload with message 'no such table: ShoppingListItems'.");
+    QTest::ignoreMessage(QtCriticalMsg, qPrintable(text));
+    QVERIFY(!delegate.applicationDidFinishLaunching());
+    QCOMPARE(reported, QStringList{text});
+    QVERIFY(!delegate.startUpWindow());
+    QVERIFY(QFile::exists(databasePath()));
+    QCOMPARE(QFileInfo(databasePath()).size(), 0);
 }
 
 QTEST_MAIN(TestLaunch)

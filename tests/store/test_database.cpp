@@ -13,6 +13,8 @@ class TestDatabase : public QObject
 private slots:
     void legacyUpgradeRunsOnce();
     void halfUpgradedDatabaseIsCompleted();
+    void unfinishedUpgradeStopsAndChangesNothing_data();
+    void unfinishedUpgradeStopsAndChangesNothing();
     void itemsAreLookedUpByTheirKeyIndex_data();
     void itemsAreLookedUpByTheirKeyIndex();
     void currentVersionGetsMissingHistoryTombstones();
@@ -61,6 +63,50 @@ void TestDatabase::halfUpgradedDatabaseIsCompleted()
                                  "WHERE name = 'CreationDate'"),
              1);
     QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM Version"), 1);
+}
+
+void TestDatabase::unfinishedUpgradeStopsAndChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("schema");
+    QTest::addColumn<QString>("missingTable");
+    QTest::newRow("empty file") << QByteArray() << "ShoppingListItems";
+    QTest::newRow("no history table")
+        << QByteArray("CREATE TABLE ShoppingListItems (ItemId INTEGER, ShoppingListId INTEGER, DeviceId TEXT);"
+                      "INSERT INTO ShoppingListItems VALUES (1, 2, 'a');")
+        << "ShoppingListItemHistory";
+}
+
+// A column that cannot be added is a step that did not finish; the user's file stays as it was.
+void TestDatabase::unfinishedUpgradeStopsAndChangesNothing()
+{
+    QFETCH(QByteArray, schema);
+    QFETCH(QString, missingTable);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Morvantdb.sql"));
+    if (!schema.isEmpty()) {
+        Database made(path);
+        QCOMPARE(sqlite3_exec(made.handle(), schema.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    } else {
+        QFile empty(path);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    Database db(path);
+    if (!schema.isEmpty())
+        QTest::ignoreMessage(QtInfoMsg, "Field inserted");
+    try {
+        db.upgradeSchema();
+        QFAIL("the upgrade of a database without its tables succeeded");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.text(),
+                 QStringLiteral("Error: failed to unload with message 'no such table: %1'.").arg(missingTable));
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 void TestDatabase::itemsAreLookedUpByTheirKeyIndex_data()
