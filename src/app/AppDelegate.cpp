@@ -77,14 +77,16 @@ bool AppDelegate::applicationDidFinishLaunching()
         createEditableCopyOfDatabaseIfNeeded();
         initializeDatabase();
         setLanguage();
+        showStartUpWindow();
+        m_localeId = preferredLanguages(QLocale::system().uiLanguages());
+        // Without a kept identifier, what this run creates would belong to no device at the next start.
+        m_database->loadDeviceIdentifier([] { return MacAddress().getMacAddress(); });
     } catch (const DatabaseError &error) {
         qCritical("%s", qPrintable(error.text()));
+        m_startUpWindow.reset();
         m_reportFailure(error.text());
         return false;
     }
-    showStartUpWindow();
-    m_localeId = preferredLanguages(QLocale::system().uiLanguages());
-    m_database->setDeviceIdentifier(MacAddress().getMacAddress());
     m_linkImport = new RecipeLinkImport(
         *m_store, [this]() -> QWidget * { return m_startUpWindow ? m_startUpWindow->window() : nullptr; }, this);
     // The launch is over once this line is written: every later change is the user's.

@@ -1,6 +1,7 @@
 #include "store/Database.h"
 
 #include "store/DatabaseError.h"
+#include "store/DeviceId.h"
 #include "store/InternalDate.h"
 #include "store/RowRead.h"
 
@@ -67,10 +68,16 @@ void Database::addColumn(const char *sql)
         throw DatabaseError::unload(errorMessage());
 }
 
+bool Database::hasTable(const char *table)
+{
+    Statement query(m_db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
+    query.bind(1, QString::fromUtf8(table));
+    return readRow(query) && query.columnInt(0) > 0;
+}
+
 bool Database::hasVersionRow()
 {
-    Statement table(m_db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'Version'");
-    if (!readRow(table) || table.columnInt(0) == 0)
+    if (!hasTable("Version"))
         return false;
     Statement versions(m_db, "SELECT DBVersion FROM Version");
     return readRow(versions);
@@ -145,6 +152,28 @@ int Database::updateLastId()
     if (!store->run())
         throw DatabaseError::unload(errorMessage());
     return next;
+}
+
+void Database::loadDeviceIdentifier(const std::function<QString()> &earlierIdentifier)
+{
+    const bool kept = hasTable("Device");
+    if (kept) {
+        Statement read(m_db, "SELECT DeviceId FROM Device LIMIT 1");
+        if (readRow(read) && isValidDeviceId(read.columnText(0))) {
+            m_deviceIdentifier = read.columnText(0);
+            return;
+        }
+    }
+    const QString identifier = kept ? newDeviceIdentifier() : earlierIdentifier();
+    inTransaction([&] {
+        execute("CREATE TABLE IF NOT EXISTS Device (DeviceId TEXT)");
+        execute("DELETE FROM Device");
+        Statement insert(m_db, "INSERT INTO Device (DeviceId) VALUES (?)");
+        insert.bind(1, identifier);
+        if (!insert.run())
+            throw DatabaseError::insert(errorMessage());
+    });
+    m_deviceIdentifier = identifier;
 }
 
 CachedStatement Database::cached(const char *sql)
