@@ -32,6 +32,10 @@ CREATE TABLE DeletedHistoryItems (ItemName TEXT, DeletedDate INTEGER);
 CREATE TABLE Filters (CategoryName TEXT);
 CREATE TABLE Options (UserAccount TEXT, Password TEXT, Language TEXT);
 
+-- This data folder's device identifier, made at its first start. A database of an earlier release has
+-- no such table: it keeps the identifier its records already carry.
+CREATE TABLE Device (DeviceId TEXT);
+
 CREATE TABLE TableIds (LastId INTEGER);
 INSERT INTO TableIds (LastId) VALUES (0);
 

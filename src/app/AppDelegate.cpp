@@ -77,14 +77,16 @@ bool AppDelegate::applicationDidFinishLaunching()
         createEditableCopyOfDatabaseIfNeeded();
         initializeDatabase();
         setLanguage();
+        showStartUpWindow();
+        m_localeId = preferredLanguages(QLocale::system().uiLanguages());
+        // Without a kept identifier, what this run creates would belong to no device at the next start.
+        m_database->loadDeviceIdentifier([] { return MacAddress().getMacAddress(); });
     } catch (const DatabaseError &error) {
         qCritical("%s", qPrintable(error.text()));
+        m_startUpWindow.reset();
         m_reportFailure(error.text());
         return false;
     }
-    showStartUpWindow();
-    m_localeId = preferredLanguages(QLocale::system().uiLanguages());
-    m_database->setDeviceIdentifier(MacAddress().getMacAddress());
     m_linkImport = new RecipeLinkImport(
         *m_store, [this]() -> QWidget * { return m_startUpWindow ? m_startUpWindow->window() : nullptr; }, this);
     // The launch is over once this line is written: every later change is the user's.
@@ -280,11 +282,14 @@ QString AppDelegate::deviceIdentifier() const
     return m_database ? m_database->deviceIdentifier() : QString();
 }
 
+// The C and POSIX locales ("C" when nothing else is set) name no language a recipe could be written in.
 QStringList AppDelegate::preferredLanguages(const QStringList &uiLanguages)
 {
     QStringList codes;
     for (const QString &language : uiLanguages) {
         const QString base = language.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
+        if (base == QLatin1String("c") || base == QLatin1String("posix"))
+            continue;
         if (!base.isEmpty() && !codes.contains(base))
             codes.append(base);
     }

@@ -94,7 +94,8 @@ public:
     // now (read here, on the main thread); the call itself may then run on a worker thread.
     WSClient newWebServiceClient();
 
-    // The system's preferred languages reduced to base codes, with the three of the program appended.
+    // The system's preferred languages reduced to base codes, without the C and POSIX locales, with the three
+    // of the program appended.
     static QStringList preferredLanguages(const QStringList &uiLanguages);
 
 signals:

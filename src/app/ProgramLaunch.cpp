@@ -31,8 +31,8 @@ std::optional<int> ProgramLaunch::start()
 {
     m_instance = std::make_unique<SingleInstance>();
     if (!m_instance->tryBecomePrimary()) {
-        if (m_instance->lockFailure().isEmpty())
-            return SingleInstance::sendToPrimary(m_argument) ? 0 : 1;
+        if (m_instance->lockFailure().isEmpty() && m_instance->handOver(m_argument))
+            return 0;
         qCritical("%s", qPrintable(m_instance->lockFailure()));
         m_reportFailure(m_instance->lockFailure());
         return 1;

@@ -1,12 +1,12 @@
 #include "platform/MacAddress.h"
 
 #include "store/DatabaseFile.h"
+#include "store/DeviceId.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -95,9 +95,7 @@ QString MacAddress::fromDataFolder() const
     if (isIdentifier(kept))
         return kept;
 
-    const quint64 random = QRandomGenerator::system()->generate64();
-    const QString identifier =
-        QStringLiteral("%1").arg(random & 0xffffffffffffULL, IdentifierLength, 16, QLatin1Char('0'));
+    const QString identifier = newDeviceIdentifier();
     QSaveFile file(path);
     if (!QDir().mkpath(m_dataFolder) || !file.open(QIODevice::WriteOnly) || file.write(identifier.toLatin1()) < 0 ||
         !file.commit())

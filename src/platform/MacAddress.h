@@ -4,8 +4,10 @@
 
 namespace mvt {
 
-// This computer's device identifier: 12 lower-case hexadecimal digits, the DeviceId of every record
-// created here. It must never be empty and never change between launches, since local record keys hold it.
+// The device identifier that earlier releases derived from this computer: 12 lower-case hexadecimal
+// digits, the DeviceId their databases' records carry. Such a database keeps it (Database keeps it in
+// the database from then on); a new database gets an identifier of its own, since the computer's alone
+// would be shared by every data folder on it and by clones of the system. Never empty, stable across launches.
 // Sources, in order:
 // 1. the machine id, keyed with a fixed application key (HMAC-SHA-256), so the raw id never leaves the computer;
 // 2. the hardware address of the first network interface by name with a non-zero, globally unique

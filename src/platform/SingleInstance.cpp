@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -90,6 +91,20 @@ bool SingleInstance::tryBecomePrimary()
     if (!m_server->listen(name))
         qWarning().noquote() << "Later starts cannot reach this one:" << m_server->errorString();
     return true;
+}
+
+bool SingleInstance::handOver(const QString &messageOrEmpty)
+{
+    if (sendToPrimary(messageOrEmpty, m_dataFolder, m_runtimeFolder))
+        return true;
+    // A lock whose process has ended is taken over wherever the folder is writable, so in a writable
+    // folder the holder is a running copy.
+    const bool writable = QFileInfo(m_dataFolder).isWritable();
+    m_lockFailure = QStringLiteral("Cannot lock the data folder %1 (%2).")
+                        .arg(QDir::toNativeSeparators(m_dataFolder),
+                             writable ? QStringLiteral("another Morvantelo holds its lock and does not answer")
+                                      : QStringLiteral("no permission to write there"));
+    return false;
 }
 
 void SingleInstance::acceptConnections()

@@ -18,9 +18,9 @@ namespace mvt {
 // At launch:
 //     SingleInstance instance;
 //     if (!instance.tryBecomePrimary()) {
-//         if (!instance.lockFailure().isEmpty())
-//             ... show the failure, exit 1
-//         return SingleInstance::sendToPrimary(argument) ? 0 : 1;
+//         if (instance.lockFailure().isEmpty() && instance.handOver(argument))
+//             return 0;
+//         ... show instance.lockFailure(), exit 1
 //     }
 //     instance.handleMessage(argument);   // the primary's own "morvantelo:" argument, if any
 //     ... connect reopenRequested and linkReceived, finish the launch ...
@@ -42,8 +42,14 @@ public:
     // running process owns it, or when the folder cannot be locked at all (lockFailure() then tells
     // why, and the program must not open the database). Can be called again after a false answer.
     bool tryBecomePrimary();
-    // Why the last tryBecomePrimary() could not lock the data folder; empty when another copy holds it.
+    // Why the last tryBecomePrimary() could not lock the data folder, or why handOver() found no copy to take
+    // the argument; empty when another copy holds the folder and has not been asked yet.
     const QString &lockFailure() const { return m_lockFailure; }
+
+    // After tryBecomePrimary() found the folder held: hands the argument to the copy holding it. False when
+    // none answered (a copy that hangs, or a lock left behind that this start could not take over);
+    // lockFailure() then tells the user why this start cannot go on.
+    bool handOver(const QString &messageOrEmpty);
 
     // Hands a "morvantelo:" link, or with an empty text a plain reopen, to the running primary.
     // True once the primary has received it; false when no primary answered (the text is then lost).

@@ -1,11 +1,13 @@
 #include "store/Database.h"
 
 #include "store/DatabaseError.h"
+#include "store/DeviceId.h"
 #include "store/InternalDate.h"
 #include "store/RowRead.h"
 
 #include <QDebug>
 
+#include <optional>
 #include <utility>
 
 #include <sqlite3.h>
@@ -52,40 +54,61 @@ bool Database::hasColumn(const char *table, const char *column)
     return false;
 }
 
+// A column that cannot even be prepared (its table is missing) is an upgrade step that did not finish.
 void Database::addColumn(const char *sql)
 {
-    Statement statement(m_db, sql);
+    std::optional<Statement> statement;
+    try {
+        statement.emplace(m_db, sql);
+    } catch (const DatabaseError &) {
+        throw DatabaseError::unload(errorMessage());
+    }
     qInfo("Field inserted");
-    if (!statement.run())
+    if (!statement->run())
         throw DatabaseError::unload(errorMessage());
 }
 
-// The upgrade runs as one transaction with the Version row written last, so it is never half done;
-// a database that an earlier release upgraded only partly is completed column by column.
+bool Database::hasTable(const char *table)
+{
+    Statement query(m_db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
+    query.bind(1, QString::fromUtf8(table));
+    return readRow(query) && query.columnInt(0) > 0;
+}
+
+bool Database::hasVersionRow()
+{
+    if (!hasTable("Version"))
+        return false;
+    Statement versions(m_db, "SELECT DBVersion FROM Version");
+    return readRow(versions);
+}
+
+// The upgrade runs as one transaction with the Version row written last, so it is never half done, and
+// one that fails leaves the file as it was.
 void Database::upgradeSchema()
 {
-    execute("CREATE TABLE IF NOT EXISTS Version (DBVersion VARCHAR)");
-    {
-        Statement versions(m_db, "SELECT DBVersion FROM Version");
-        if (readRow(versions))
-            return addLaterTables();
-    }
-    inTransaction([this] {
-        if (!hasColumn("ShoppingListItems", "Ordering"))
-            addColumn("ALTER TABLE ShoppingListItems ADD COLUMN Ordering INTEGER");
-        if (!hasColumn("ShoppingListItemHistory", "CreationDate")) {
-            addColumn("ALTER TABLE ShoppingListItemHistory ADD COLUMN CreationDate INTEGER");
-            Statement stamp(m_db, "UPDATE ShoppingListItemHistory SET CreationDate = ?");
-            stamp.bind(1, InternalDate().getDateAsInteger());
-            if (!stamp.run())
-                throw DatabaseError::unload(errorMessage());
-        }
-        Statement version(m_db, "INSERT INTO Version (DBVersion) VALUES (?)");
-        version.bind(1, QStringLiteral("2.0.0"));
-        if (!version.run())
-            throw DatabaseError::unload(errorMessage());
-    });
+    if (!hasVersionRow())
+        inTransaction([this] { addVersionedColumns(); });
     addLaterTables();
+}
+
+// A database that an earlier release upgraded only partly is completed column by column.
+void Database::addVersionedColumns()
+{
+    execute("CREATE TABLE IF NOT EXISTS Version (DBVersion VARCHAR)");
+    if (!hasColumn("ShoppingListItems", "Ordering"))
+        addColumn("ALTER TABLE ShoppingListItems ADD COLUMN Ordering INTEGER");
+    if (!hasColumn("ShoppingListItemHistory", "CreationDate")) {
+        addColumn("ALTER TABLE ShoppingListItemHistory ADD COLUMN CreationDate INTEGER");
+        Statement stamp(m_db, "UPDATE ShoppingListItemHistory SET CreationDate = ?");
+        stamp.bind(1, InternalDate().getDateAsInteger());
+        if (!stamp.run())
+            throw DatabaseError::unload(errorMessage());
+    }
+    Statement version(m_db, "INSERT INTO Version (DBVersion) VALUES (?)");
+    version.bind(1, QStringLiteral("2.0.0"));
+    if (!version.run())
+        throw DatabaseError::unload(errorMessage());
 }
 
 // Items are looked up one by one by their key; without an index on it, every lookup would read
@@ -129,6 +152,28 @@ int Database::updateLastId()
     if (!store->run())
         throw DatabaseError::unload(errorMessage());
     return next;
+}
+
+void Database::loadDeviceIdentifier(const std::function<QString()> &earlierIdentifier)
+{
+    const bool kept = hasTable("Device");
+    if (kept) {
+        Statement read(m_db, "SELECT DeviceId FROM Device LIMIT 1");
+        if (readRow(read) && isValidDeviceId(read.columnText(0))) {
+            m_deviceIdentifier = read.columnText(0);
+            return;
+        }
+    }
+    const QString identifier = kept ? newDeviceIdentifier() : earlierIdentifier();
+    inTransaction([&] {
+        execute("CREATE TABLE IF NOT EXISTS Device (DeviceId TEXT)");
+        execute("DELETE FROM Device");
+        Statement insert(m_db, "INSERT INTO Device (DeviceId) VALUES (?)");
+        insert.bind(1, identifier);
+        if (!insert.run())
+            throw DatabaseError::insert(errorMessage());
+    });
+    m_deviceIdentifier = identifier;
 }
 
 CachedStatement Database::cached(const char *sql)

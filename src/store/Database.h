@@ -62,11 +62,20 @@ public:
     // part of the transaction that asked for it is rolled back. For files that follow stored rows.
     void afterCommit(std::function<void()> action);
 
+    // The last launch step: takes the device identifier this database keeps, making it on first need. A
+    // database of an earlier release, which did not keep one, takes earlierIdentifier(), the one its records
+    // already carry; any other gets one of its own, so two data folders never key their records alike.
+    // A failure to keep it raises DatabaseError.
+    void loadDeviceIdentifier(const std::function<QString()> &earlierIdentifier);
     const QString &deviceIdentifier() const { return m_deviceIdentifier; }
     void setDeviceIdentifier(const QString &identifier) { m_deviceIdentifier = identifier; }
 
 private:
+    bool hasTable(const char *table);
     bool hasColumn(const char *table, const char *column);
+    bool hasVersionRow();
+    // The columns and the Version row of the one versioned upgrade.
+    void addVersionedColumns();
     void addColumn(const char *sql);
     void execute(const char *sql);
     // What the schema gained after its versioned upgrade: the history tombstones, the items' key index.

@@ -1,5 +1,7 @@
 #include "store/DeviceId.h"
 
+#include <QRandomGenerator>
+
 namespace mvt {
 
 bool isValidDeviceId(const QString &deviceId)
@@ -12,6 +14,12 @@ bool isValidDeviceId(const QString &deviceId)
             return false;
     }
     return true;
+}
+
+QString newDeviceIdentifier()
+{
+    const quint64 random = QRandomGenerator::system()->generate64() & 0xffffffffffffULL;
+    return QStringLiteral("%1").arg(random, 12, 16, QLatin1Char('0'));
 }
 
 } // namespace mvt

@@ -8,4 +8,7 @@ namespace mvt {
 // letters and digits, so it can never change what a path or a message means.
 bool isValidDeviceId(const QString &deviceId);
 
+// A new device identifier: 12 lower-case hexadecimal digits from the system's random source.
+QString newDeviceIdentifier();
+
 } // namespace mvt

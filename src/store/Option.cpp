@@ -11,6 +11,10 @@
 namespace mvt {
 
 namespace {
+// Rolls the row back when the credential store refuses the password.
+struct PasswordRefused
+{};
+
 QString accountKey(const std::optional<QString> &account)
 {
     return account.value_or(QString(QLatin1String("")));
@@ -56,7 +60,6 @@ std::shared_ptr<Option> Option::initOptionsFromdDatabase(Database &db, SecretSto
     return option;
 }
 
-// secure_delete makes SQLite overwrite the freed bytes, so the old password does not linger in the file.
 // When the credential store refuses it, the column keeps it and the move is tried at the next start.
 void Option::moveLegacyPassword(const QString &password)
 {
@@ -64,29 +67,47 @@ void Option::moveLegacyPassword(const QString &password)
         qWarning("The password could not be moved to the credential store; it is kept until the next start.");
         return;
     }
-    Statement secureDelete(m_db.handle(), "PRAGMA secure_delete = ON");
-    if (!secureDelete.run())
-        throw DatabaseError::unload(m_db.errorMessage());
+    wipeFreedBytes();
     Statement clear(m_db.handle(), "UPDATE Options SET Password = NULL");
     if (!clear.run())
         throw DatabaseError::unload(m_db.errorMessage());
 }
 
+// secure_delete makes SQLite overwrite the freed bytes, so an old password does not linger in the file.
+void Option::wipeFreedBytes()
+{
+    Statement secureDelete(m_db.handle(), "PRAGMA secure_delete = ON");
+    if (!secureDelete.run())
+        throw DatabaseError::unload(m_db.errorMessage());
+}
+
+// The row is written in a transaction that commits only once the credential store holds the password:
+// a refused password leaves the row as it was, and a password still in the column is never lost.
 bool Option::unloadData()
 {
     if (!m_dirty)
         return true;
-    {
-        auto update = m_db.cached("UPDATE Options SET UserAccount = ?, Password = NULL, Language = ?");
-        update->bind(1, m_userAccount);
-        update->bind(2, m_language && !m_language->isEmpty() ? *m_language : QStringLiteral("en"));
-        if (!update->run())
-            throw DatabaseError::unload(m_db.errorMessage());
-    }
-    if (!storePassword())
+    wipeFreedBytes();
+    try {
+        m_db.inTransaction([this] {
+            writeRow();
+            if (!storePassword())
+                throw PasswordRefused();
+        });
+    } catch (const PasswordRefused &) {
         return false;
+    }
     m_dirty = false;
     return true;
+}
+
+void Option::writeRow()
+{
+    auto update = m_db.cached("UPDATE Options SET UserAccount = ?, Password = NULL, Language = ?");
+    update->bind(1, m_userAccount);
+    update->bind(2, m_language && !m_language->isEmpty() ? *m_language : QStringLiteral("en"));
+    if (!update->run())
+        throw DatabaseError::unload(m_db.errorMessage());
 }
 
 bool Option::storePassword()

@@ -21,10 +21,11 @@ public:
     // column by an older database is moved into the credential store and wiped from the file.
     static std::shared_ptr<Option> initOptionsFromdDatabase(Database &db, SecretStore &secrets);
 
-    // When dirty, writes account and language ("en" when absent or empty) and then the password to the
-    // credential store (absent or empty removes the entry). A database failure raises DatabaseError;
-    // false means the credential store refused the password: the row is written, the previous
-    // entry stays and the record stays dirty so the next save tries again.
+    // When dirty, writes account and language ("en" when absent or empty) and the password to the
+    // credential store (absent or empty removes the entry), and clears the Password column. A database
+    // failure raises DatabaseError and leaves the credential store unchanged; false means the credential
+    // store refused the password: nothing is written, neither the row nor the store, and the record
+    // stays dirty so the next save tries again.
     [[nodiscard]] bool unloadData();
 
     bool dirty() const { return m_dirty; }
@@ -40,6 +41,8 @@ public:
 private:
     Option(Database &db, SecretStore &secrets);
     void moveLegacyPassword(const QString &password);
+    void wipeFreedBytes();
+    void writeRow();
     bool storePassword();
 
     Database &m_db;

@@ -2,8 +2,11 @@
 #include "StoreFixture.h"
 #include "WindowTexts.h"
 #include "app/AppDelegate.h"
+#include "platform/MacAddress.h"
 #include "shell/StartUpWindowController.h"
+#include "store/LocalStore.h"
 #include "store/Option.h"
+#include "store/Recipe.h"
 #include "store/SecretStore.h"
 #include "texts/Resource.h"
 
@@ -25,6 +28,11 @@ private slots:
     void inspectSettingsNeedsAccountAndPassword_data();
     void inspectSettingsNeedsAccountAndPassword();
     void unusableDataFolderIsReported();
+    void eachDataFolderKeysItsOwnRecords();
+    void earlierDatabaseKeepsTheDeviceIdOfItsRecords_data();
+    void earlierDatabaseKeepsTheDeviceIdOfItsRecords();
+    void emptyDatabaseFileIsReportedAndKept();
+    void deviceIdThatCannotBeKeptFailsTheLaunch();
 
 private:
     QString databasePath() const { return m_data->path() + QStringLiteral("/Morvantelo/Morvantdb.sql"); }
@@ -55,6 +63,8 @@ void TestLaunch::firstLaunchCreatesDatabaseAndEnglishOptions()
     QCOMPARE(delegate.currentScreen()->viewTag(), 0);
     for (const char *own : {"en", "es", "pt"})
         QVERIFY2(delegate.localeId().contains(QLatin1String(own)), qPrintable(delegate.localeId().join(',')));
+    // Under LANG=C.UTF-8 the system's only preferred language is the C locale, which is none.
+    QVERIFY2(!delegate.localeId().contains(QStringLiteral("c")), qPrintable(delegate.localeId().join(',')));
 }
 
 void TestLaunch::existingDatabaseIsNeverReplaced()
@@ -158,6 +168,119 @@ void TestLaunch::unusableDataFolderIsReported()
     QVERIFY2(reported[0].startsWith(QStringLiteral("Failed to create writable database file with message '")),
              qPrintable(reported[0]));
     QVERIFY(!delegate.startUpWindow());
+}
+
+namespace {
+// The record key of the first recipe made in a fresh program on the data folder under home.
+QString firstRecipeKey(SecretStore &secrets, const QString &home)
+{
+    qputenv("XDG_DATA_HOME", home.toUtf8());
+    AppDelegate delegate(secrets);
+    if (!delegate.applicationDidFinishLaunching())
+        return QStringLiteral("<launch failed>");
+    delegate.store().addRecipe();
+    const auto recipe = delegate.store().recipes()->last();
+    if (recipe->deviceId() != delegate.deviceIdentifier())
+        return QStringLiteral("<recipe of another device>");
+    return QStringLiteral("%1,%2").arg(recipe->primaryKey()).arg(recipe->deviceId());
+}
+
+QString launchedDeviceId(SecretStore &secrets)
+{
+    AppDelegate delegate(secrets);
+    return delegate.applicationDidFinishLaunching() ? delegate.deviceIdentifier() : QStringLiteral("<launch failed>");
+}
+} // namespace
+
+// Two people with logins of their own on one computer (or one login with two data folders) synchronize
+// with one account: their records must never share a key.
+void TestLaunch::eachDataFolderKeysItsOwnRecords()
+{
+    QTemporaryDir other;
+    const QString first = firstRecipeKey(m_secrets, m_data->path());
+    const QString second = firstRecipeKey(m_secrets, other.path());
+    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]+,[0-9a-f]{12}$")).match(first).hasMatch(), qPrintable(first));
+    QVERIFY2(first != second, qPrintable(first + QStringLiteral(" and ") + second));
+
+    // Each folder keeps its own identifier across starts: its records stay this computer's.
+    qputenv("XDG_DATA_HOME", m_data->path().toUtf8());
+    QCOMPARE(launchedDeviceId(m_secrets), first.section(QLatin1Char(','), 1));
+    qputenv("XDG_DATA_HOME", other.path().toUtf8());
+    QCOMPARE(launchedDeviceId(m_secrets), second.section(QLatin1Char(','), 1));
+}
+
+void TestLaunch::earlierDatabaseKeepsTheDeviceIdOfItsRecords_data()
+{
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<int>("upgradeMessages");
+    QTest::newRow("database of the first release") << "tests/fixtures/legacy-schema.sql" << 2;
+    QTest::newRow("database of the previous release") << "resources/seed/schema.sql" << 0;
+}
+
+// A database made before the identifier was kept in it has records keyed with the one derived from
+// this computer: it goes on using that one.
+void TestLaunch::earlierDatabaseKeepsTheDeviceIdOfItsRecords()
+{
+    QFETCH(QString, schema);
+    QFETCH(int, upgradeMessages);
+    const QString earlier = MacAddress().getMacAddress();
+    QVERIFY(QDir().mkpath(m_data->path() + QStringLiteral("/Morvantelo")));
+    {
+        auto db = test::databaseFromSchema(*m_data, schema, QStringLiteral("Morvantelo/Morvantdb.sql"));
+        QVERIFY(db);
+        QCOMPARE(sqlite3_exec(db->handle(), "DROP TABLE IF EXISTS Device", nullptr, nullptr, nullptr), SQLITE_OK);
+        Statement recipe(db->handle(), "INSERT INTO Recipes (RecipeId, DeviceId, RecipeName, SyncVersion, "
+                                       "ModifiedSinceSync) VALUES (5, ?, 'Soup', 3, 0)");
+        recipe.bind(1, earlier);
+        QVERIFY(recipe.run());
+    }
+    for (int k = 0; k < upgradeMessages; ++k)
+        QTest::ignoreMessage(QtInfoMsg, "Field inserted");
+    QCOMPARE(launchedDeviceId(m_secrets), earlier);
+    QCOMPARE(launchedDeviceId(m_secrets), earlier);
+}
+
+// A database file of 0 bytes has none of the tables: the upgrade cannot finish, and the file is the user's.
+void TestLaunch::emptyDatabaseFileIsReportedAndKept()
+{
+    QVERIFY(QDir().mkpath(m_data->path() + QStringLiteral("/Morvantelo")));
+    QFile empty(databasePath());
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QStringList reported;
+    AppDelegate delegate(m_secrets);
+    delegate.setFailureReporter([&reported](const QString &text) { reported.append(text); });
+    const QString text = QStringLiteral("Error: failed to unload with message 'no such table: ShoppingListItems'.");
+    QTest::ignoreMessage(QtCriticalMsg, qPrintable(text));
+    QVERIFY(!delegate.applicationDidFinishLaunching());
+    QCOMPARE(reported, QStringList{text});
+    QVERIFY(!delegate.startUpWindow());
+    QVERIFY(QFile::exists(databasePath()));
+    QCOMPARE(QFileInfo(databasePath()).size(), 0);
+}
+
+void TestLaunch::deviceIdThatCannotBeKeptFailsTheLaunch()
+{
+    QVERIFY(QDir().mkpath(m_data->path() + QStringLiteral("/Morvantelo")));
+    {
+        auto db = test::databaseFromSchema(*m_data, QStringLiteral("resources/seed/schema.sql"),
+                                           QStringLiteral("Morvantelo/Morvantdb.sql"));
+        QVERIFY(db);
+        QCOMPARE(sqlite3_exec(db->handle(),
+                              "CREATE TRIGGER Refuse BEFORE INSERT ON Device BEGIN SELECT RAISE(ABORT, 'disk full'); "
+                              "END",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+    }
+    QStringList reported;
+    AppDelegate delegate(m_secrets);
+    delegate.setFailureReporter([&reported](const QString &text) { reported.append(text); });
+    const QString text = QStringLiteral("Error: failed to insert into the database with message 'disk full'.");
+    QTest::ignoreMessage(QtCriticalMsg, qPrintable(text));
+    QVERIFY(!delegate.applicationDidFinishLaunching());
+    QCOMPARE(reported, QStringList{text});
+    QVERIFY(!delegate.startUpWindow());
+    QVERIFY(!delegate.linkImport());
 }
 
 QTEST_MAIN(TestLaunch)

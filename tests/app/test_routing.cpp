@@ -50,6 +50,7 @@ private slots:
     void userRequestRouting();
     void popoverKeyLossIsAnnounced();
     void reopenBringsWindowBack();
+    void preferredLanguages_data();
     void preferredLanguages();
     void receivedLinksAreKeptForTheImport();
 
@@ -222,11 +223,25 @@ void TestRouting::reopenBringsWindowBack()
     QCOMPARE(window->windowTitle(), QStringLiteral("MVT"));
 }
 
+void TestRouting::preferredLanguages_data()
+{
+    QTest::addColumn<QStringList>("uiLanguages");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("base codes in order, own ones appended")
+        << QStringList{"pt-BR", "pt-PT", "fr_FR", "en-US"} << QStringList{"pt", "fr", "en", "es"};
+    QTest::newRow("none") << QStringList{} << QStringList{"en", "es", "pt"};
+    QTest::newRow("C locale is no language") << QStringList{"C"} << QStringList{"en", "es", "pt"};
+    QTest::newRow("POSIX locale is no language") << QStringList{"POSIX"} << QStringList{"en", "es", "pt"};
+    QTest::newRow("C among languages") << QStringList{"de-DE", "C", "c"} << QStringList{"de", "en", "es", "pt"};
+    QTest::newRow("a language starting with c stays")
+        << QStringList{"ca-ES", "cs"} << QStringList{"ca", "cs", "en", "es", "pt"};
+}
+
 void TestRouting::preferredLanguages()
 {
-    QCOMPARE(AppDelegate::preferredLanguages({"pt-BR", "pt-PT", "fr_FR", "en-US"}),
-             (QStringList{"pt", "fr", "en", "es"}));
-    QCOMPARE(AppDelegate::preferredLanguages({}), (QStringList{"en", "es", "pt"}));
+    QFETCH(QStringList, uiLanguages);
+    QFETCH(QStringList, expected);
+    QCOMPARE(AppDelegate::preferredLanguages(uiLanguages), expected);
 }
 
 void TestRouting::receivedLinksAreKeptForTheImport()

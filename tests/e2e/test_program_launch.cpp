@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 #include "store/InternalDate.h"
 
+#include <QLockFile>
 #include <QProcess>
 #include <QtTest>
 
@@ -23,6 +24,7 @@ private slots:
     void secondRunKeepsDatabase();
     void legacyDatabaseIsUpgradedOnce();
     void secondStartHandsOverAndExits();
+    void lockThatNoCopyAnswersIsReported();
 
 private:
     // Starts the program and waits until it has opened its database.
@@ -160,6 +162,22 @@ void TestProgramLaunch::secondStartHandsOverAndExits()
     QVERIFY(link->waitForFinished(kStartTimeoutMs));
     QCOMPARE(link->exitCode(), 0);
     QCOMPARE(first->state(), QProcess::Running);
+}
+
+// This test holds the data folder's lock without a channel, as a copy that hangs would: the program
+// cannot go on, and says so in its critical message box (which stays until the user closes it).
+void TestProgramLaunch::lockThatNoCopyAnswersIsReported()
+{
+    const QString folder = m_data->path() + QStringLiteral("/Morvantelo");
+    QVERIFY(QDir().mkpath(folder));
+    QLockFile lock(folder + QStringLiteral("/morvantelo.lock"));
+    QVERIFY(lock.tryLock(0));
+    QProcess *program = start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_logs[program].contains("Cannot lock the data folder"), kStartTimeoutMs);
+    QVERIFY2(m_logs[program].contains("another Morvantelo holds its lock and does not answer"),
+             m_logs[program].constData());
+    QVERIFY(!m_logs[program].contains("Database: "));
+    QVERIFY(!QFile::exists(databasePath()));
 }
 
 QTEST_GUILESS_MAIN(TestProgramLaunch)

@@ -1,4 +1,5 @@
 // Runs against the real Secret Service: start it with scripts/with-keyring.sh.
+#include "MemorySecretStore.h"
 #include "RecordingAlerts.h"
 #include "WindowTexts.h"
 #include "app/AppDelegate.h"
@@ -12,6 +13,7 @@
 #include "shell/HoverBorderButton.h"
 #include "shell/MasterView.h"
 #include "shell/StartUpWindowController.h"
+#include "store/Database.h"
 #include "store/DatabaseFile.h"
 #include "store/Option.h"
 #include "texts/Resource.h"
@@ -59,6 +61,8 @@ private slots:
     void emptyOptionsShowEmptyFieldsAndTheirLanguage();
     void savingPortugueseSwitchesMenuBarAndNextScreen();
     void passwordGoesToTheKeyringOnly();
+    void refusedKeyringStoresNothing_data();
+    void refusedKeyringStoresNothing();
     void termsLinkCarriesTheLanguage_data();
     void termsLinkCarriesTheLanguage();
     void tabMovesAccountPasswordLanguage();
@@ -190,6 +194,67 @@ void TestAccountSettings::passwordGoesToTheKeyringOnly()
     QVERIFY(!stored.contains(password.toUtf8()));
     QVERIFY(!stored.contains(QByteArray(reinterpret_cast<const char *>(password.utf16()), password.size() * 2)));
     QVERIFY(m_delegate->inspectSettings());
+}
+
+void TestAccountSettings::refusedKeyringStoresNothing_data()
+{
+    QTest::addColumn<bool>("passwordInColumn");
+    QTest::newRow("password an older release kept in the database") << true;
+    QTest::newRow("password in the keyring") << false;
+}
+
+// A locked keyring refuses the password: Save stores nothing at all, and saving again once the
+// keyring takes it stores everything.
+void TestAccountSettings::refusedKeyringStoresNothing()
+{
+    QFETCH(bool, passwordInColumn);
+    const QString password = QStringLiteral("older-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    m_delegate.reset();
+    test::MemorySecretStore keyring;
+    {
+        Database db(DatabaseFile::databasePath());
+        Statement account(db.handle(), "UPDATE Options SET UserAccount = ?, Password = ?");
+        account.bind(1, m_account);
+        account.bind(2, passwordInColumn ? std::optional<QString>(password) : std::nullopt);
+        QVERIFY(account.run());
+    }
+    if (passwordInColumn)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be moved to the credential store"));
+    else
+        keyring.entries[m_account] = password;
+    keyring.refuseWrites = true;
+    m_delegate = std::make_unique<AppDelegate>(keyring);
+    registerScreens(*m_delegate);
+    QVERIFY(m_delegate->applicationDidFinishLaunching());
+    test::RecordingAlerts alerts;
+
+    AccountSettings *settings = openSettings();
+    QVERIFY(settings);
+    QCOMPARE(settings->inputPassword()->text(), password);
+    settings->languageButton()->setCurrentIndex(1);
+    QTest::mouseClick(settings->saveButton(), Qt::LeftButton);
+    QCOMPARE(alerts.sheets.size(), 1);
+    QCOMPARE(alerts.sheets.first().message,
+             QStringLiteral("The password could not be stored in the desktop's keyring."));
+    QCOMPARE(m_delegate->currentScreen(), settings);
+    saveScreenshot(QStringLiteral("settings-keyring-refused.png"));
+    const auto storedRow = [] {
+        Database db(DatabaseFile::databasePath());
+        Statement row(db.handle(), "SELECT UserAccount, Password, Language FROM Options");
+        return row.next()
+                   ? QStringList{row.columnText(0), row.columnOptionalText(1).value_or("<NULL>"), row.columnText(2)}
+                   : QStringList();
+    };
+    QCOMPARE(storedRow(), (QStringList{m_account, passwordInColumn ? password : "<NULL>", "en"}));
+    QCOMPARE(m_delegate->appLanguage(), QStringLiteral("en"));
+    QCOMPARE(keyring.entries.count(m_account), std::size_t(passwordInColumn ? 0 : 1));
+
+    alerts.closeSheets();
+    keyring.refuseWrites = false;
+    QTest::mouseClick(settings->saveButton(), Qt::LeftButton);
+    QCOMPARE(m_delegate->currentScreen()->viewTag(), 0);
+    QCOMPARE(storedRow(), (QStringList{m_account, "<NULL>", "es"}));
+    QCOMPARE(keyring.entries[m_account], password);
 }
 
 void TestAccountSettings::termsLinkCarriesTheLanguage_data()

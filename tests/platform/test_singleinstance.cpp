@@ -52,6 +52,8 @@ private slots:
     void unusableLockIsAFailureNotASecondCopy_data();
     void unusableLockIsAFailureNotASecondCopy();
     void anotherRunningCopyIsNoFailure();
+    void lockWithoutAnAnsweringCopyIsAFailure_data();
+    void lockWithoutAnAnsweringCopyIsAFailure();
     void dataFoldersAreIndependent();
     void channelIsForThisUserOnly();
     void reopenHandedOver();
@@ -135,6 +137,47 @@ void TestSingleInstance::anotherRunningCopyIsNoFailure()
     QVERIFY(first.tryBecomePrimary());
     QVERIFY(!second.tryBecomePrimary());
     QVERIFY(second.lockFailure().isEmpty());
+}
+
+void TestSingleInstance::lockWithoutAnAnsweringCopyIsAFailure_data()
+{
+    QTest::addColumn<bool>("holderEnded");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("lock of a live process that does not answer")
+        << false << "another Morvantelo holds its lock and does not answer";
+    QTest::newRow("lock left in a read-only folder by a process that ended") << true << "no permission to write there";
+}
+
+// A child process of this test holds the lock without a channel: no later start can take the folder over or
+// hand its argument to it. Ended, it leaves the lock behind, which a read-only folder keeps.
+void TestSingleInstance::lockWithoutAnAnsweringCopyIsAFailure()
+{
+    QFETCH(bool, holderEnded);
+    QFETCH(QString, reason);
+    if (holderEnded && ::geteuid() == 0)
+        QSKIP("a read-only folder stops no one running as root");
+    Session session;
+    const QString folder = session.data.filePath(QStringLiteral("Morvantelo"));
+    QProcess holder;
+    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), folder});
+    QVERIFY(holder.waitForReadyRead(10000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+    if (holderEnded) {
+        holder.kill();
+        QVERIFY(holder.waitForFinished(10000));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+
+    SingleInstance later(folder, session.runtime.path());
+    QVERIFY(!later.tryBecomePrimary());
+    QVERIFY(later.lockFailure().isEmpty());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not answer"));
+    QVERIFY(!later.handOver(RecipeLink));
+    QCOMPARE(later.lockFailure(),
+             QStringLiteral("Cannot lock the data folder %1 (%2).").arg(QDir::toNativeSeparators(folder), reason));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    holder.kill();
+    holder.waitForFinished(10000);
 }
 
 void TestSingleInstance::dataFoldersAreIndependent()
@@ -295,6 +338,15 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         SingleInstance primary(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
         std::printf("%s\n", primary.tryBecomePrimary() ? "primary" : "refused");
+        std::fflush(stdout);
+        return app.exec();
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0) {
+        QCoreApplication app(argc, argv);
+        const QString folder = QString::fromLocal8Bit(argv[2]);
+        QDir().mkpath(folder);
+        QLockFile lock(QDir(folder).filePath(QStringLiteral("morvantelo.lock")));
+        std::printf("%s\n", lock.tryLock(0) ? "locked" : "refused");
         std::fflush(stdout);
         return app.exec();
     }

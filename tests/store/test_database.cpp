@@ -13,9 +13,15 @@ class TestDatabase : public QObject
 private slots:
     void legacyUpgradeRunsOnce();
     void halfUpgradedDatabaseIsCompleted();
+    void unfinishedUpgradeStopsAndChangesNothing_data();
+    void unfinishedUpgradeStopsAndChangesNothing();
     void itemsAreLookedUpByTheirKeyIndex_data();
     void itemsAreLookedUpByTheirKeyIndex();
     void currentVersionGetsMissingHistoryTombstones();
+    void newDatabaseMakesItsOwnDeviceIdOnce();
+    void earlierDatabaseKeepsItsRecordsDeviceId_data();
+    void earlierDatabaseKeepsItsRecordsDeviceId();
+    void deviceIdThatCannotBeKeptIsAFailure();
     void idCounterAdvances();
     void idCounterWithoutRowContinuesAfterLargestId();
     void openFailureCarriesText();
@@ -63,6 +69,50 @@ void TestDatabase::halfUpgradedDatabaseIsCompleted()
     QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM Version"), 1);
 }
 
+void TestDatabase::unfinishedUpgradeStopsAndChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("schema");
+    QTest::addColumn<QString>("missingTable");
+    QTest::newRow("empty file") << QByteArray() << "ShoppingListItems";
+    QTest::newRow("no history table")
+        << QByteArray("CREATE TABLE ShoppingListItems (ItemId INTEGER, ShoppingListId INTEGER, DeviceId TEXT);"
+                      "INSERT INTO ShoppingListItems VALUES (1, 2, 'a');")
+        << "ShoppingListItemHistory";
+}
+
+// A column that cannot be added is a step that did not finish; the user's file stays as it was.
+void TestDatabase::unfinishedUpgradeStopsAndChangesNothing()
+{
+    QFETCH(QByteArray, schema);
+    QFETCH(QString, missingTable);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Morvantdb.sql"));
+    if (!schema.isEmpty()) {
+        Database made(path);
+        QCOMPARE(sqlite3_exec(made.handle(), schema.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    } else {
+        QFile empty(path);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    Database db(path);
+    if (!schema.isEmpty())
+        QTest::ignoreMessage(QtInfoMsg, "Field inserted");
+    try {
+        db.upgradeSchema();
+        QFAIL("the upgrade of a database without its tables succeeded");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.text(),
+                 QStringLiteral("Error: failed to unload with message 'no such table: %1'.").arg(missingTable));
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
 void TestDatabase::itemsAreLookedUpByTheirKeyIndex_data()
 {
     QTest::addColumn<QString>("schema");
@@ -103,6 +153,90 @@ void TestDatabase::currentVersionGetsMissingHistoryTombstones()
                           nullptr, nullptr, nullptr),
              SQLITE_OK);
     QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM Version"), 1);
+}
+
+namespace {
+// What earlier releases derived from this computer; a new database must not take it.
+const QString kEarlierDeviceId = QStringLiteral("0123456789ab");
+} // namespace
+
+void TestDatabase::newDatabaseMakesItsOwnDeviceIdOnce()
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    int asked = 0;
+    const auto earlier = [&asked] {
+        ++asked;
+        return kEarlierDeviceId;
+    };
+    QString kept;
+    {
+        auto db = test::seededDatabase(first);
+        QVERIFY(db);
+        db->loadDeviceIdentifier(earlier);
+        kept = db->deviceIdentifier();
+    }
+    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{12}$")).match(kept).hasMatch(), qPrintable(kept));
+    QCOMPARE(asked, 0);
+    auto other = test::seededDatabase(second);
+    QVERIFY(other);
+    other->loadDeviceIdentifier(earlier);
+    QVERIFY(other->deviceIdentifier() != kept);
+    QVERIFY(other->deviceIdentifier() != kEarlierDeviceId);
+
+    Database reopened(first.filePath(QStringLiteral("test.sql")));
+    reopened.upgradeSchema();
+    reopened.loadDeviceIdentifier(earlier);
+    QCOMPARE(reopened.deviceIdentifier(), kept);
+    QCOMPARE(test::queryInt(reopened, "SELECT COUNT(*) FROM Device"), 1);
+}
+
+void TestDatabase::earlierDatabaseKeepsItsRecordsDeviceId_data()
+{
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<int>("upgradeMessages");
+    QTest::newRow("database of the first release") << "tests/fixtures/legacy-schema.sql" << 2;
+    QTest::newRow("database of the previous release") << "resources/seed/schema.sql" << 0;
+}
+
+// Once kept, the identifier no longer follows the computer's: a changed machine id changes nothing.
+void TestDatabase::earlierDatabaseKeepsItsRecordsDeviceId()
+{
+    QFETCH(QString, schema);
+    QFETCH(int, upgradeMessages);
+    QTemporaryDir dir;
+    {
+        auto db = test::databaseFromSchema(dir, schema);
+        QVERIFY(db);
+        QCOMPARE(sqlite3_exec(db->handle(), "DROP TABLE IF EXISTS Device", nullptr, nullptr, nullptr), SQLITE_OK);
+        for (int k = 0; k < upgradeMessages; ++k)
+            QTest::ignoreMessage(QtInfoMsg, "Field inserted");
+        db->upgradeSchema();
+        db->loadDeviceIdentifier([] { return kEarlierDeviceId; });
+        QCOMPARE(db->deviceIdentifier(), kEarlierDeviceId);
+    }
+    Database reopened(dir.filePath(QStringLiteral("test.sql")));
+    reopened.upgradeSchema();
+    reopened.loadDeviceIdentifier([] { return QStringLiteral("fedcba987654"); });
+    QCOMPARE(reopened.deviceIdentifier(), kEarlierDeviceId);
+}
+
+void TestDatabase::deviceIdThatCannotBeKeptIsAFailure()
+{
+    QTemporaryDir dir;
+    auto db = test::seededDatabase(dir);
+    QVERIFY(db);
+    QCOMPARE(sqlite3_exec(db->handle(),
+                          "CREATE TRIGGER Refuse BEFORE INSERT ON Device BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    try {
+        db->loadDeviceIdentifier([] { return kEarlierDeviceId; });
+        QFAIL("an identifier that was not kept was taken");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.text(), QStringLiteral("Error: failed to insert into the database with message 'disk full'."));
+    }
+    QVERIFY(db->deviceIdentifier().isEmpty());
 }
 
 void TestDatabase::idCounterAdvances()

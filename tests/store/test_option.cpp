@@ -31,6 +31,8 @@ private slots:
     void unloadLanguage();
     void unloadStoresPassword();
     void refusedPasswordIsReported();
+    void refusedSaveWritesNothing_data();
+    void refusedSaveWritesNothing();
     void renamedAccountTakesItsPasswordAlong();
     void failedUpdateLeavesStoreUnchanged();
     void apostrophesAreBound();
@@ -185,12 +187,56 @@ void TestOption::refusedPasswordIsReported()
     QVERIFY(!option->unloadData());
     QVERIFY(option->dirty());
     QCOMPARE(m_secrets.entries[QStringLiteral("anna")], QStringLiteral("old"));
-    QCOMPARE(test::value(*m_db, "SELECT Language FROM Options"), QVariant("pt"));
+    QCOMPARE(test::value(*m_db, "SELECT Language FROM Options"), QVariant("en"));
 
     m_secrets.refuseWrites = false;
     QVERIFY(option->unloadData());
     QVERIFY(!option->dirty());
     QCOMPARE(m_secrets.entries[QStringLiteral("anna")], QStringLiteral("new"));
+}
+
+void TestOption::refusedSaveWritesNothing_data()
+{
+    QTest::addColumn<QVariant>("columnPassword");
+    QTest::newRow("password an older release kept in the column") << QVariant(kLegacyPassword);
+    QTest::newRow("password in the credential store") << QVariant();
+}
+
+// A save the credential store refuses leaves the row and the store as they were, so the next save
+// (or, for a password still in the column, the next start) finds everything as before.
+void TestOption::refusedSaveWritesNothing()
+{
+    QFETCH(QVariant, columnPassword);
+    QVERIFY(test::run(*m_db, "PRAGMA secure_delete = OFF"));
+    QVERIFY(test::run(*m_db, "INSERT INTO Options VALUES ('anna', ?, 'es')", {columnPassword}));
+    const QString password = columnPassword.isNull() ? QStringLiteral("kept") : kLegacyPassword;
+    if (columnPassword.isNull())
+        m_secrets.entries[QStringLiteral("anna")] = password;
+    else
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("credential store"));
+    m_secrets.refuseWrites = true;
+    const auto option = Option::initOptionsFromdDatabase(*m_db, m_secrets);
+    QCOMPARE(option->password(), std::optional<QString>(password));
+    option->setUserAccount(QStringLiteral("anna.b"));
+    option->setLanguage(QStringLiteral("pt"));
+    QVERIFY(!option->unloadData());
+    QVERIFY(option->dirty());
+    QCOMPARE(test::value(*m_db, "SELECT UserAccount FROM Options"), QVariant("anna"));
+    QCOMPARE(test::value(*m_db, "SELECT Language FROM Options"), QVariant("es"));
+    QCOMPARE(test::value(*m_db, "SELECT Password FROM Options"), columnPassword);
+    QCOMPARE(m_secrets.entries.size(), std::size_t(columnPassword.isNull() ? 1 : 0));
+
+    m_secrets.refuseWrites = false;
+    QVERIFY(option->unloadData());
+    QCOMPARE(test::value(*m_db, "SELECT UserAccount FROM Options"), QVariant("anna.b"));
+    QCOMPARE(test::value(*m_db, "SELECT Language FROM Options"), QVariant("pt"));
+    QCOMPARE(test::value(*m_db, "SELECT Password FROM Options"), QVariant());
+    QCOMPARE(m_secrets.entries.size(), std::size_t(1));
+    QCOMPARE(m_secrets.entries[QStringLiteral("anna.b")], password);
+    m_db.reset();
+    QFile file(m_dir->filePath(QStringLiteral("test.sql")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(!file.readAll().contains(kLegacyPassword.toUtf8()), "the old password is still in the file");
 }
 
 void TestOption::renamedAccountTakesItsPasswordAlong()
