@@ -13,7 +13,8 @@ namespace {
 constexpr int kAutoScrollMargin = 16;
 } // namespace
 
-ItemTableView::ItemTableView(DragDataSource &dataSource, QWidget *parent) : QTableView(parent), m_dataSource(dataSource)
+ItemTableView::ItemTableView(DragDataSource &dataSource, QWidget *parent)
+    : ListTableView(parent), m_dataSource(dataSource)
 {
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -38,7 +39,7 @@ void ItemTableView::mousePressEvent(QMouseEvent *event)
     m_pressedColumn = index.isValid() ? index.column() : -1;
     m_pressedRow = event->button() == Qt::LeftButton && index.isValid() ? index.row() : -1;
     m_pressPosition = event->position().toPoint();
-    QTableView::mousePressEvent(event);
+    ListTableView::mousePressEvent(event);
 }
 
 void ItemTableView::mouseMoveEvent(QMouseEvent *event)
@@ -48,12 +49,12 @@ void ItemTableView::mouseMoveEvent(QMouseEvent *event)
         startRowDrag();
         return;
     }
-    QTableView::mouseMoveEvent(event);
+    ListTableView::mouseMoveEvent(event);
 }
 
 void ItemTableView::mouseReleaseEvent(QMouseEvent *event)
 {
-    QTableView::mouseReleaseEvent(event);
+    ListTableView::mouseReleaseEvent(event);
     m_pressedRow = -1;
 }
 
@@ -101,7 +102,7 @@ void ItemTableView::dragMoveEvent(QDragMoveEvent *event)
 void ItemTableView::dragLeaveEvent(QDragLeaveEvent *event)
 {
     showDropGap(-1);
-    QTableView::dragLeaveEvent(event);
+    ListTableView::dragLeaveEvent(event);
 }
 
 void ItemTableView::dropEvent(QDropEvent *event)
@@ -126,7 +127,7 @@ void ItemTableView::showDropGap(int row)
 
 void ItemTableView::paintEvent(QPaintEvent *event)
 {
-    QTableView::paintEvent(event);
+    ListTableView::paintEvent(event);
     if (m_dropRow < 0 || !model())
         return;
     const int count = model()->rowCount();

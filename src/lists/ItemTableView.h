@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QTableView>
+#include "shell/ListTableView.h"
 
 class QMimeData;
 
@@ -9,7 +9,7 @@ namespace mvt {
 // The list detail screen's item table: a plain table (no hover strip) whose rows can be dragged to a
 // new place. What a drag carries and whether a drop is taken is its data source's to decide; the
 // table starts the drags, finds the gap a drop falls into and draws the line of that gap.
-class ItemTableView : public QTableView
+class ItemTableView : public ListTableView
 {
     Q_OBJECT
 
