@@ -6,11 +6,14 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace mvt {
 
 namespace {
-constexpr int kAutoScrollMargin = 16;
+// The pace of the view's own auto-scroll: a step each 150 ms, one row longer at each step while the
+// pointer stays at the edge, up to a page.
+constexpr int kDragScrollInterval = 150;
 } // namespace
 
 ItemTableView::ItemTableView(DragDataSource &dataSource, QWidget *parent)
@@ -21,6 +24,8 @@ ItemTableView::ItemTableView(DragDataSource &dataSource, QWidget *parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     // The table starts its drags itself (startRowDrag), with the data the screen gives.
     setDragEnabled(false);
+    m_dragScrollTimer.setInterval(kDragScrollInterval);
+    connect(&m_dragScrollTimer, &QTimer::timeout, this, &ItemTableView::scrollTowardsEdge);
 }
 
 int ItemTableView::dropRowAt(const QPoint &position) const
@@ -69,6 +74,7 @@ void ItemTableView::startRowDrag()
     auto *drag = new QDrag(this);
     drag->setMimeData(pasteboard);
     drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    stopDragScroll();
     showDropGap(-1);
 }
 
@@ -89,18 +95,19 @@ void ItemTableView::dragMoveEvent(QDragMoveEvent *event)
     const Qt::DropAction action = m_dataSource.validateDrop(event->source(), row);
     if (action == Qt::IgnoreAction) {
         event->ignore();
+        stopDragScroll();
         showDropGap(-1);
         return;
     }
     event->setDropAction(action);
     event->accept();
     showDropGap(row);
-    if (position.y() < kAutoScrollMargin || position.y() > viewport()->height() - kAutoScrollMargin)
-        startAutoScroll();
+    followDrag(position);
 }
 
 void ItemTableView::dragLeaveEvent(QDragLeaveEvent *event)
 {
+    stopDragScroll();
     showDropGap(-1);
     ListTableView::dragLeaveEvent(event);
 }
@@ -108,6 +115,7 @@ void ItemTableView::dragLeaveEvent(QDragLeaveEvent *event)
 void ItemTableView::dropEvent(QDropEvent *event)
 {
     const int row = dropRowAt(event->position().toPoint());
+    stopDragScroll();
     showDropGap(-1);
     if (m_dataSource.acceptDrop(*event->mimeData(), event->source(), row)) {
         event->setDropAction(Qt::MoveAction);
@@ -115,6 +123,48 @@ void ItemTableView::dropEvent(QDropEvent *event)
     } else {
         event->ignore();
     }
+}
+
+// The view's own auto-scroll reads the pointer from the cursor, which a drag does not move on every
+// platform; this one goes by the positions the drag reports. A pointer held still reports nothing
+// more, so the timer keeps scrolling from the last one until the drag moves away or ends.
+void ItemTableView::followDrag(const QPoint &position)
+{
+    m_dragPosition = position;
+    if (edgeDirection() == 0) {
+        stopDragScroll();
+    } else if (!m_dragScrollTimer.isActive()) {
+        m_dragScrollStep = 0;
+        m_dragScrollTimer.start();
+    }
+}
+
+int ItemTableView::edgeDirection() const
+{
+    if (m_dragPosition.y() < autoScrollMargin())
+        return -1;
+    if (m_dragPosition.y() >= viewport()->height() - autoScrollMargin())
+        return 1;
+    return 0;
+}
+
+void ItemTableView::scrollTowardsEdge()
+{
+    QScrollBar *scroller = verticalScrollBar();
+    m_dragScrollStep = qMin(m_dragScrollStep + scroller->singleStep(), qMax(scroller->pageStep(), 1));
+    const int before = scroller->value();
+    scroller->setValue(before + edgeDirection() * m_dragScrollStep);
+    if (scroller->value() == before) {
+        stopDragScroll();
+        return;
+    }
+    // The rows moved under the pointer, and with them the gap it points at.
+    showDropGap(dropRowAt(m_dragPosition));
+}
+
+void ItemTableView::stopDragScroll()
+{
+    m_dragScrollTimer.stop();
 }
 
 void ItemTableView::showDropGap(int row)
