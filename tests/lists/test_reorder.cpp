@@ -1,10 +1,12 @@
 #include "ListFixture.h"
 #include "Screenshots.h"
 #include "lists/CountOfIndexesInRange.h"
+#include "lists/EditingView.h"
 #include "lists/ShoppListView.h"
 #include "shell/ListTableModel.h"
 
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -29,6 +31,8 @@ private slots:
     void dropsFromElsewhereAreRefused();
     void dragHeldAtAnEdgeScrollsTowardsIt_data();
     void dragHeldAtAnEdgeScrollsTowardsIt();
+    void dropClearsThePendingDeletion();
+    void rowsShiftedByANewItemClearThePendingDeletion();
 
 private:
     ShoppListView *openMarket();
@@ -271,6 +275,52 @@ void TestReorder::dragHeldAtAnEdgeScrollsTowardsIt()
     const QStringList rows = shown();
     QCOMPARE(landsAt == QLatin1String("last") ? rows.last() : rows.first(), name);
     QCOMPARE(rows.size(), 30);
+}
+
+void TestReorder::dropClearsThePendingDeletion()
+{
+    QVERIFY(openMarket());
+    QTest::mouseClick(m_detail->editTile()->button(), Qt::LeftButton);
+    ItemTableView *table = m_detail->itemsTableView();
+    test::clickCell(table, 1, ShoppListView::CheckColumn);
+    QCOMPARE(test::bulletAt(table, 1, ShoppListView::EditColumn), RowBullet::DeleteConfirm);
+    QMimeData drag;
+    QVERIFY(m_detail->writeRowsWithIndexes({3}, drag));
+    QVERIFY(m_detail->acceptDrop(drag, table, 0));
+    QCOMPARE(shown(), QStringList({"D", "A", "B", "C"}));
+    QCOMPARE(m_detail->pendingDeletion().pendingRow(), -1);
+    for (int row = 0; row < 4; ++row) {
+        QCOMPARE(test::bulletAt(table, row, ShoppListView::CheckColumn), RowBullet::RoundDelete);
+        QCOMPARE(test::bulletAt(table, row, ShoppListView::EditColumn), RowBullet::Move);
+    }
+    QCOMPARE(m_program->storedItems(QStringLiteral("Market")).size(), 4);
+}
+
+// A new item without a position is listed first, so every row moves down one.
+void TestReorder::rowsShiftedByANewItemClearThePendingDeletion()
+{
+    m_program->addList(QStringLiteral("Market"),
+                       {QStringLiteral("|A"), QStringLiteral("|B"), QStringLiteral("|C"), QStringLiteral("|D")});
+    QVERIFY(m_program->exec(QStringLiteral("UPDATE ShoppingListItems SET Ordering = ItemId")));
+    m_program->app().changeViewWithTag(ShoppListView::kViewTag, m_program->listIndex(QStringLiteral("Market")));
+    m_detail = m_program->screenAs<ShoppListView>();
+    QVERIFY(m_detail);
+    QVERIFY(QTest::qWaitForWindowExposed(m_program->window()));
+    QTest::mouseClick(m_detail->editTile()->button(), Qt::LeftButton);
+    test::clickCell(m_detail->itemsTableView(), 1, ShoppListView::CheckColumn);
+    QTest::mouseClick(m_detail->doneTile()->button(), Qt::LeftButton);
+
+    QTest::mouseClick(m_detail->addTile()->button(), Qt::LeftButton);
+    EditingView *editing = m_detail->viewAttached();
+    QVERIFY(editing);
+    QTest::keyClicks(editing->inputName(6), QStringLiteral("Jam"));
+    QTest::mouseClick(editing->doneButton().button(), Qt::LeftButton);
+    QCOMPARE(shown(), QStringList({"Jam", "A", "B", "C", "D"}));
+
+    QTest::mouseClick(m_detail->editTile()->button(), Qt::LeftButton);
+    QCOMPARE(m_detail->pendingDeletion().pendingRow(), -1);
+    for (int row = 0; row < 5; ++row)
+        QVERIFY(test::bulletAt(m_detail->itemsTableView(), row, ShoppListView::EditColumn) != RowBullet::DeleteConfirm);
 }
 
 QTEST_MAIN(TestReorder)
