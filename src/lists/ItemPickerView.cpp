@@ -10,7 +10,6 @@
 #include "texts/Resource.h"
 
 #include <QPushButton>
-#include <QTableView>
 
 namespace mvt {
 
@@ -39,7 +38,7 @@ ItemPickerView::ItemPickerView(AppDelegate &app, std::shared_ptr<ShoppingList> l
           [this](int row, int column) {
               return column == kNameColumn && row < m_itemsList.size() ? m_itemsList[row].item : QString();
           })),
-      m_itemsListTableView(new QTableView(this)),
+      m_itemsListTableView(new ListTableView(this)),
       m_doneButton(this, QRectF(10, 227, 80, 30), kSize.height(), Resource::Form_Done()),
       m_cancelButton(this, QRectF(210, 227, 80, 30), kSize.height(), Resource::Form_Cancel())
 {

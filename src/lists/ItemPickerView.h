@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/ListTableView.h"
 #include "shell/PlateButton.h"
 #include "shell/RowBulletDelegate.h"
 
@@ -8,8 +9,6 @@
 #include <QWidget>
 
 #include <memory>
-
-class QTableView;
 
 namespace mvt {
 
@@ -36,7 +35,7 @@ public:
 
     const std::shared_ptr<ShoppingList> &currentShoppList() const { return m_currentShoppList; }
     const QList<PickerRow> &itemsList() const { return m_itemsList; }
-    QTableView *itemsListTableView() const { return m_itemsListTableView; }
+    ListTableView *itemsListTableView() const { return m_itemsListTableView; }
     ListTableModel *model() const { return m_model; }
     PlateButton &doneButton() { return m_doneButton; }
     PlateButton &cancelButton() { return m_cancelButton; }
@@ -77,7 +76,7 @@ private:
     std::shared_ptr<ShoppingList> m_currentShoppList;
     QList<PickerRow> m_itemsList;
     ListTableModel *m_model;
-    QTableView *m_itemsListTableView;
+    ListTableView *m_itemsListTableView;
     PlateButton m_doneButton;
     PlateButton m_cancelButton;
 };

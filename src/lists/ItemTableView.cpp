@@ -6,20 +6,26 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace mvt {
 
 namespace {
-constexpr int kAutoScrollMargin = 16;
+// The pace of the view's own auto-scroll: a step each 150 ms, one row longer at each step while the
+// pointer stays at the edge, up to a page.
+constexpr int kDragScrollInterval = 150;
 } // namespace
 
-ItemTableView::ItemTableView(DragDataSource &dataSource, QWidget *parent) : QTableView(parent), m_dataSource(dataSource)
+ItemTableView::ItemTableView(DragDataSource &dataSource, QWidget *parent)
+    : ListTableView(parent), m_dataSource(dataSource)
 {
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     // The table starts its drags itself (startRowDrag), with the data the screen gives.
     setDragEnabled(false);
+    m_dragScrollTimer.setInterval(kDragScrollInterval);
+    connect(&m_dragScrollTimer, &QTimer::timeout, this, &ItemTableView::scrollTowardsEdge);
 }
 
 int ItemTableView::dropRowAt(const QPoint &position) const
@@ -38,7 +44,7 @@ void ItemTableView::mousePressEvent(QMouseEvent *event)
     m_pressedColumn = index.isValid() ? index.column() : -1;
     m_pressedRow = event->button() == Qt::LeftButton && index.isValid() ? index.row() : -1;
     m_pressPosition = event->position().toPoint();
-    QTableView::mousePressEvent(event);
+    ListTableView::mousePressEvent(event);
 }
 
 void ItemTableView::mouseMoveEvent(QMouseEvent *event)
@@ -48,12 +54,12 @@ void ItemTableView::mouseMoveEvent(QMouseEvent *event)
         startRowDrag();
         return;
     }
-    QTableView::mouseMoveEvent(event);
+    ListTableView::mouseMoveEvent(event);
 }
 
 void ItemTableView::mouseReleaseEvent(QMouseEvent *event)
 {
-    QTableView::mouseReleaseEvent(event);
+    ListTableView::mouseReleaseEvent(event);
     m_pressedRow = -1;
 }
 
@@ -68,6 +74,7 @@ void ItemTableView::startRowDrag()
     auto *drag = new QDrag(this);
     drag->setMimeData(pasteboard);
     drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    stopDragScroll();
     showDropGap(-1);
 }
 
@@ -88,25 +95,27 @@ void ItemTableView::dragMoveEvent(QDragMoveEvent *event)
     const Qt::DropAction action = m_dataSource.validateDrop(event->source(), row);
     if (action == Qt::IgnoreAction) {
         event->ignore();
+        stopDragScroll();
         showDropGap(-1);
         return;
     }
     event->setDropAction(action);
     event->accept();
     showDropGap(row);
-    if (position.y() < kAutoScrollMargin || position.y() > viewport()->height() - kAutoScrollMargin)
-        startAutoScroll();
+    followDrag(position);
 }
 
 void ItemTableView::dragLeaveEvent(QDragLeaveEvent *event)
 {
+    stopDragScroll();
     showDropGap(-1);
-    QTableView::dragLeaveEvent(event);
+    ListTableView::dragLeaveEvent(event);
 }
 
 void ItemTableView::dropEvent(QDropEvent *event)
 {
     const int row = dropRowAt(event->position().toPoint());
+    stopDragScroll();
     showDropGap(-1);
     if (m_dataSource.acceptDrop(*event->mimeData(), event->source(), row)) {
         event->setDropAction(Qt::MoveAction);
@@ -114,6 +123,48 @@ void ItemTableView::dropEvent(QDropEvent *event)
     } else {
         event->ignore();
     }
+}
+
+// The view's own auto-scroll reads the pointer from the cursor, which a drag does not move on every
+// platform; this one goes by the positions the drag reports. A pointer held still reports nothing
+// more, so the timer keeps scrolling from the last one until the drag moves away or ends.
+void ItemTableView::followDrag(const QPoint &position)
+{
+    m_dragPosition = position;
+    if (edgeDirection() == 0) {
+        stopDragScroll();
+    } else if (!m_dragScrollTimer.isActive()) {
+        m_dragScrollStep = 0;
+        m_dragScrollTimer.start();
+    }
+}
+
+int ItemTableView::edgeDirection() const
+{
+    if (m_dragPosition.y() < autoScrollMargin())
+        return -1;
+    if (m_dragPosition.y() >= viewport()->height() - autoScrollMargin())
+        return 1;
+    return 0;
+}
+
+void ItemTableView::scrollTowardsEdge()
+{
+    QScrollBar *scroller = verticalScrollBar();
+    m_dragScrollStep = qMin(m_dragScrollStep + scroller->singleStep(), qMax(scroller->pageStep(), 1));
+    const int before = scroller->value();
+    scroller->setValue(before + edgeDirection() * m_dragScrollStep);
+    if (scroller->value() == before) {
+        stopDragScroll();
+        return;
+    }
+    // The rows moved under the pointer, and with them the gap it points at.
+    showDropGap(dropRowAt(m_dragPosition));
+}
+
+void ItemTableView::stopDragScroll()
+{
+    m_dragScrollTimer.stop();
 }
 
 void ItemTableView::showDropGap(int row)
@@ -126,7 +177,7 @@ void ItemTableView::showDropGap(int row)
 
 void ItemTableView::paintEvent(QPaintEvent *event)
 {
-    QTableView::paintEvent(event);
+    ListTableView::paintEvent(event);
     if (m_dropRow < 0 || !model())
         return;
     const int count = model()->rowCount();

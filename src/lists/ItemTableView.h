@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QTableView>
+#include "shell/ListTableView.h"
+
+#include <QTimer>
 
 class QMimeData;
 
@@ -8,8 +10,10 @@ namespace mvt {
 
 // The list detail screen's item table: a plain table (no hover strip) whose rows can be dragged to a
 // new place. What a drag carries and whether a drop is taken is its data source's to decide; the
-// table starts the drags, finds the gap a drop falls into and draws the line of that gap.
-class ItemTableView : public QTableView
+// table starts the drags, finds the gap a drop falls into and draws the line of that gap. While a
+// drag is held near its top or bottom edge, the table scrolls towards that edge, so one drag
+// reaches any place of a list longer than the view.
+class ItemTableView : public ListTableView
 {
     Q_OBJECT
 
@@ -36,6 +40,8 @@ public:
     // The gap a drop at the point of the viewport falls into: the row it would go above, or the
     // row count below the last row.
     int dropRowAt(const QPoint &position) const;
+    // The gap a drag over the table now marks, -1 while none does.
+    int dropRow() const { return m_dropRow; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -50,12 +56,21 @@ protected:
 private:
     void startRowDrag();
     void showDropGap(int row);
+    // Where a drag over the viewport now is; near an edge the table starts scrolling towards it.
+    void followDrag(const QPoint &position);
+    // -1 towards the top, 1 towards the bottom, 0 while the drag is away from both edges.
+    int edgeDirection() const;
+    void scrollTowardsEdge();
+    void stopDragScroll();
 
     DragDataSource &m_dataSource;
     int m_pressedColumn = -1;
     int m_pressedRow = -1;
     QPoint m_pressPosition;
     int m_dropRow = -1;
+    QPoint m_dragPosition;
+    QTimer m_dragScrollTimer;
+    int m_dragScrollStep = 0;
 };
 
 } // namespace mvt

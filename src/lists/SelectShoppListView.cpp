@@ -12,7 +12,6 @@
 #include "texts/Resource.h"
 
 #include <QPushButton>
-#include <QTableView>
 
 namespace mvt {
 
@@ -32,7 +31,7 @@ SelectShoppListView::SelectShoppListView(AppDelegate &app, std::shared_ptr<Recip
               return column == NameColumn && row < m_shoppingListsArray.size() ? m_shoppingListsArray[row].name
                                                                                : QString();
           })),
-      m_shoppListTableView(new QTableView(this)),
+      m_shoppListTableView(new ListTableView(this)),
       m_sendButton(this, QRectF(10, 227, 80, 30), TargetListPicker::kContentSize.height(), Resource::Form_Send()),
       m_cancelButton(this, QRectF(210, 227, 80, 30), TargetListPicker::kContentSize.height(), Resource::Form_Cancel())
 {

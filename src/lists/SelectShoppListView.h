@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/ListTableView.h"
 #include "shell/PlateButton.h"
 #include "store/LocalStore.h"
 
@@ -8,8 +9,6 @@
 #include <QWidget>
 
 #include <memory>
-
-class QTableView;
 
 namespace mvt {
 
@@ -44,7 +43,7 @@ public:
 
     const std::shared_ptr<Recipe> &currentRecipe() const { return m_currentRecipe; }
     const QList<TargetRow> &shoppingListsArray() const { return m_shoppingListsArray; }
-    QTableView *shoppListTableView() const { return m_shoppListTableView; }
+    ListTableView *shoppListTableView() const { return m_shoppListTableView; }
     ListTableModel *model() const { return m_model; }
     PlateButton &sendButton() { return m_sendButton; }
     PlateButton &cancelButton() { return m_cancelButton; }
@@ -68,7 +67,7 @@ private:
     // The lists as read when the rows were built; row k >= 1 stands for element k - 1.
     RecordList<ShoppingList> m_getList;
     ListTableModel *m_model;
-    QTableView *m_shoppListTableView;
+    ListTableView *m_shoppListTableView;
     PlateButton m_sendButton;
     PlateButton m_cancelButton;
 };

@@ -29,6 +29,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace mvt {
 
@@ -214,17 +215,28 @@ ItemRow ShoppListView::makeRow(const std::shared_ptr<Item> &item)
 
 void ShoppListView::loadItems()
 {
-    m_itemsList.clear();
+    const QList<ItemRow> before = std::exchange(m_itemsList, {});
     LocalStore &store = m_app.store();
-    if (!store.shoppingLists()->contains(m_shoppingList))
-        return;
-    store.inspectShoppingList(m_shoppingList);
-    const auto items = store.itemsByShoppingList();
-    m_itemsList.reserve(items->size());
-    for (const std::shared_ptr<Item> &item : *items)
-        m_itemsList.append(makeRow(item));
-    std::stable_sort(m_itemsList.begin(), m_itemsList.end(),
-                     [](const ItemRow &a, const ItemRow &b) { return a.order < b.order; });
+    if (store.shoppingLists()->contains(m_shoppingList)) {
+        store.inspectShoppingList(m_shoppingList);
+        const auto items = store.itemsByShoppingList();
+        m_itemsList.reserve(items->size());
+        for (const std::shared_ptr<Item> &item : *items)
+            m_itemsList.append(makeRow(item));
+        std::stable_sort(m_itemsList.begin(), m_itemsList.end(),
+                         [](const ItemRow &a, const ItemRow &b) { return a.order < b.order; });
+    }
+    // The pending deletion names a row: once other items stand in the rows, it would name another item.
+    if (m_itemState.pendingRow() >= 0 && !sameItems(before, m_itemsList))
+        m_itemState.clear(static_cast<int>(m_itemsList.size()));
+}
+
+bool ShoppListView::sameItems(const QList<ItemRow> &rows, const QList<ItemRow> &others)
+{
+    return std::equal(
+        rows.cbegin(), rows.cend(), others.cbegin(), others.cend(), [](const ItemRow &a, const ItemRow &b) {
+            return a.itemId == b.itemId && a.shoppingListId == b.shoppingListId && a.deviceId == b.deviceId;
+        });
 }
 
 QString ShoppListView::textComments() const

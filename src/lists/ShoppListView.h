@@ -143,6 +143,8 @@ private:
     QPointF popoverPoint(const QPointF &boxPoint) const;
     QPointF centreOf(const QWidget *boxChild) const;
     static ItemRow makeRow(const std::shared_ptr<Item> &item);
+    // The same items in the same rows.
+    static bool sameItems(const QList<ItemRow> &rows, const QList<ItemRow> &others);
 
     AppDelegate &m_app;
     std::shared_ptr<ShoppingList> m_shoppingList;

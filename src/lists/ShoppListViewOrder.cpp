@@ -109,6 +109,8 @@ QList<int> ShoppListView::moveObjectsInArrangedObjectsFromIndexes(const QList<in
         moved.prepend(m_itemsList.takeAt(indexes[k]));
     for (qsizetype k = 0; k < moved.size(); ++k)
         m_itemsList.insert(destination + k, moved[k]);
+    // The pending deletion names a row, and the rows now hold other items.
+    m_itemState.clear(count);
 
     QList<QVariantMap> orders;
     orders.reserve(m_itemsList.size());

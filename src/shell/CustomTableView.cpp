@@ -7,7 +7,7 @@
 
 namespace mvt {
 
-CustomTableView::CustomTableView(QWidget *parent) : QTableView(parent)
+CustomTableView::CustomTableView(QWidget *parent) : ListTableView(parent)
 {
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
@@ -30,7 +30,7 @@ bool CustomTableView::viewportEvent(QEvent *event)
     default:
         break;
     }
-    return QTableView::viewportEvent(event);
+    return ListTableView::viewportEvent(event);
 }
 
 void CustomTableView::mouseMoveEvent(QMouseEvent *event)
@@ -42,7 +42,7 @@ void CustomTableView::mouseMoveEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    QTableView::mouseMoveEvent(event);
+    ListTableView::mouseMoveEvent(event);
 }
 
 void CustomTableView::repaintRow(int row)

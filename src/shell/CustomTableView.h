@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QTableView>
+#include "shell/ListTableView.h"
 
 namespace mvt {
 
 // A table that knows which row is under the mouse, so its cells can lay the hover strip behind
 // that row. Tracking runs only while the table's item delegate is a CustomCell, the delegate
 // that draws the strip; a table without one keeps mouseOverRow at -1.
-class CustomTableView : public QTableView
+class CustomTableView : public ListTableView
 {
     Q_OBJECT
 

@@ -1,12 +1,13 @@
 #include "shell/TableSetup.h"
 
+#include "shell/ListTableView.h"
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QTableView>
 
 namespace mvt {
 
-void setUpTable(QTableView *table, ListTableModel *model, int rowHeight)
+void setUpTable(ListTableView *table, ListTableModel *model, int rowHeight)
 {
     model->setParent(table);
     table->setModel(model);
@@ -32,7 +33,7 @@ void setUpTable(QTableView *table, ListTableModel *model, int rowHeight)
     }
 }
 
-void connectRowSelection(QTableView *table, QObject *context, const std::function<void(int row)> &selected)
+void connectRowSelection(ListTableView *table, QObject *context, const std::function<void(int row)> &selected)
 {
     QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, context, [table, selected] {
         const QModelIndexList rows = table->selectionModel()->selectedRows();

@@ -57,6 +57,8 @@ private slots:
     void ticksSurviveAHistoryDeletion();
     void cancelAddsNothing();
     void suggestionsMostOverdueFirst();
+    void pressAndReleaseTicksThePressedRowOnce_data();
+    void pressAndReleaseTicksThePressedRowOnce();
     void targetPickerTicksOneRow();
     void sendIntoANewList();
     void sendIntoAChosenList_data();
@@ -251,6 +253,57 @@ void TestPickers::suggestionsMostOverdueFirst()
     QTest::mouseClick(picker->doneButton().button(), Qt::LeftButton);
     QCOMPARE(m_program->storedItems(QStringLiteral("Market")), QStringList({"Salt||0", "Tea||0"}));
     QVERIFY(m_program->screenAs<ShoppListView>() != m_detail);
+}
+
+void TestPickers::pressAndReleaseTicksThePressedRowOnce_data()
+{
+    QTest::addColumn<bool>("suggestions");
+    QTest::addColumn<QList<QPoint>>("moves");
+    for (const bool suggestions : {false, true}) {
+        const char *picker = suggestions ? "suggestions" : "history";
+        QTest::addRow("%s, one pixel", picker) << suggestions << QList<QPoint>{{1, 0}};
+        QTest::addRow("%s, across three rows", picker) << suggestions << QList<QPoint>{{0, 23}, {0, 46}, {0, 69}};
+        QTest::addRow("%s, out and back", picker) << suggestions << QList<QPoint>{{0, 200}, {2, 1}};
+    }
+}
+
+// The press on the second name ticks it and nothing else, whatever the pointer does before the
+// release; Done then adds that name alone.
+void TestPickers::pressAndReleaseTicksThePressedRowOnce()
+{
+    QFETCH(bool, suggestions);
+    QFETCH(QList<QPoint>, moves);
+    const QDate today = QDate::currentDate();
+    // Each bought twice, a week apart, the last time 10 days ago: all five are overdue alike.
+    for (const char *name : {"a", "b", "c", "d", "e"})
+        QVERIFY(m_program->addHistory(QString::fromLatin1(name), test::dayNumber(today.addDays(-17)),
+                                      test::dayNumber(today.addDays(-10)), 2));
+    QVERIFY(openMarket({}));
+    QTableView *table = nullptr;
+    const QList<PickerRow> *rows = nullptr;
+    QPushButton *done = nullptr;
+    if (suggestions) {
+        auto *picker = openPicker<SuggestionsModalView>(m_detail->suggestionsTile());
+        QVERIFY(picker);
+        table = picker->itemsListTableView();
+        rows = &picker->suggestionItemsList();
+        done = picker->doneButton().button();
+    } else {
+        auto *picker = openPicker<ItemsModalView>(m_detail->historyTile());
+        QVERIFY(picker);
+        table = picker->itemsListTableView();
+        rows = &picker->itemsList();
+        done = picker->doneButton().button();
+    }
+    QCOMPARE(rows->size(), 5);
+    const QString pressed = rows->at(1).item;
+
+    test::pressMoveRelease(table, 1, 1, moves);
+    QCOMPARE(ticks(*rows), QList<bool>({false, true, false, false, false}));
+    QCOMPARE(test::bulletAt(table, 1, 0), RowBullet::CheckOn);
+    QVERIFY(table->selectionModel()->selectedRows().isEmpty());
+    QTest::mouseClick(done, Qt::LeftButton);
+    QCOMPARE(m_program->storedItems(QStringLiteral("Market")), QStringList({pressed + QStringLiteral("||0")}));
 }
 
 void TestPickers::targetPickerTicksOneRow()

@@ -1,12 +1,15 @@
 #include "ListFixture.h"
 #include "Screenshots.h"
 #include "lists/CountOfIndexesInRange.h"
+#include "lists/EditingView.h"
 #include "lists/ShoppListView.h"
 #include "shell/ListTableModel.h"
 
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace mvt;
@@ -26,6 +29,10 @@ private slots:
     void dropGoesIntoTheNearestGap();
     void noDragOutsideDeleteMode();
     void dropsFromElsewhereAreRefused();
+    void dragHeldAtAnEdgeScrollsTowardsIt_data();
+    void dragHeldAtAnEdgeScrollsTowardsIt();
+    void dropClearsThePendingDeletion();
+    void rowsShiftedByANewItemClearThePendingDeletion();
 
 private:
     ShoppListView *openMarket();
@@ -193,6 +200,127 @@ void TestReorder::dropsFromElsewhereAreRefused()
     QVERIFY(!m_detail->acceptDrop(garbled, m_detail->itemsTableView(), 3));
     QCOMPARE(shown(), QStringList({"A", "B", "C", "D"}));
     QCOMPARE(m_program->number("SELECT COUNT(*) FROM ShoppingListItems WHERE Ordering IS NOT NULL"), 0);
+}
+
+void TestReorder::dragHeldAtAnEdgeScrollsTowardsIt_data()
+{
+    QTest::addColumn<int>("dragged");
+    QTest::addColumn<bool>("fromTheMiddle");
+    QTest::addColumn<bool>("bottomEdge");
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<QString>("landsAt");
+    QTest::newRow("first item to the bottom") << 0 << false << true << 30 << "last";
+    QTest::newRow("from the middle to the top") << 20 << true << false << 0 << "first";
+    QTest::newRow("from the middle to the bottom") << 3 << true << true << 30 << "last";
+}
+
+// A drag of ours is driven here by the move events the platform sends it over the viewport (the
+// offscreen platform runs no drag loop): the first at the edge, then none while the pointer is held.
+void TestReorder::dragHeldAtAnEdgeScrollsTowardsIt()
+{
+    QFETCH(int, dragged);
+    QFETCH(bool, fromTheMiddle);
+    QFETCH(bool, bottomEdge);
+    QFETCH(int, gap);
+    QFETCH(QString, landsAt);
+    QStringList items;
+    for (int k = 1; k <= 30; ++k)
+        items.append(QStringLiteral("|Item %1").arg(k, 2, 10, QLatin1Char('0')));
+    m_program->addList(QStringLiteral("Market"), items);
+    m_program->app().changeViewWithTag(ShoppListView::kViewTag, m_program->listIndex(QStringLiteral("Market")));
+    m_detail = m_program->screenAs<ShoppListView>();
+    QVERIFY(m_detail);
+    QVERIFY(QTest::qWaitForWindowExposed(m_program->window()));
+    QTest::mouseClick(m_detail->editTile()->button(), Qt::LeftButton);
+    ItemTableView *table = m_detail->itemsTableView();
+    QScrollBar *scroller = table->verticalScrollBar();
+    QVERIFY2(scroller->maximum() > 10, "the list is far longer than the view");
+    if (fromTheMiddle)
+        scroller->setValue(scroller->maximum() / 2);
+    const int start = scroller->value();
+    const QString name = m_detail->itemsList()[dragged].item;
+
+    QMimeData drag;
+    QVERIFY(m_detail->writeRowsWithIndexes({dragged}, drag));
+    QWidget *viewport = table->viewport();
+    const QPoint centre(viewport->width() / 2, viewport->height() / 2);
+    const QPoint edge(centre.x(), bottomEdge ? viewport->height() - 4 : 3);
+    QDragEnterEvent enter(centre, Qt::MoveAction | Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(edge, Qt::MoveAction | Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    QVERIFY(move.isAccepted());
+
+    QTRY_VERIFY2(bottomEdge ? scroller->value() > start : scroller->value() < start, "the table scrolls");
+    QTRY_COMPARE_WITH_TIMEOUT(scroller->value(), bottomEdge ? scroller->maximum() : 0, 10000);
+    QTRY_COMPARE(table->dropRow(), gap);
+    QVERIFY(test::saveScreenshot(m_program->window(),
+                                 QStringLiteral("list-detail-drag-scrolled-") + (bottomEdge ? "down" : "up")));
+
+    // Back from the edge, the table stands still.
+    QDragMoveEvent away(centre, Qt::MoveAction | Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &away);
+    const int still = scroller->value();
+    scroller->setValue(scroller->maximum() / 2);
+    QTest::qWait(500);
+    QCOMPARE(scroller->value(), scroller->maximum() / 2);
+    scroller->setValue(still);
+    QDragMoveEvent back(edge, Qt::MoveAction | Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &back);
+    QCOMPARE(table->dropRow(), gap);
+
+    // The drop the table takes there; a drop needs the drag's own source, which only a drag loop gives.
+    QVERIFY(m_detail->acceptDrop(drag, table, table->dropRowAt(edge)));
+    const QStringList rows = shown();
+    QCOMPARE(landsAt == QLatin1String("last") ? rows.last() : rows.first(), name);
+    QCOMPARE(rows.size(), 30);
+}
+
+void TestReorder::dropClearsThePendingDeletion()
+{
+    QVERIFY(openMarket());
+    QTest::mouseClick(m_detail->editTile()->button(), Qt::LeftButton);
+    ItemTableView *table = m_detail->itemsTableView();
+    test::clickCell(table, 1, ShoppListView::CheckColumn);
+    QCOMPARE(test::bulletAt(table, 1, ShoppListView::EditColumn), RowBullet::DeleteConfirm);
+    QMimeData drag;
+    QVERIFY(m_detail->writeRowsWithIndexes({3}, drag));
+    QVERIFY(m_detail->acceptDrop(drag, table, 0));
+    QCOMPARE(shown(), QStringList({"D", "A", "B", "C"}));
+    QCOMPARE(m_detail->pendingDeletion().pendingRow(), -1);
+    for (int row = 0; row < 4; ++row) {
+        QCOMPARE(test::bulletAt(table, row, ShoppListView::CheckColumn), RowBullet::RoundDelete);
+        QCOMPARE(test::bulletAt(table, row, ShoppListView::EditColumn), RowBullet::Move);
+    }
+    QCOMPARE(m_program->storedItems(QStringLiteral("Market")).size(), 4);
+}
+
+// A new item without a position is listed first, so every row moves down one.
+void TestReorder::rowsShiftedByANewItemClearThePendingDeletion()
+{
+    m_program->addList(QStringLiteral("Market"),
+                       {QStringLiteral("|A"), QStringLiteral("|B"), QStringLiteral("|C"), QStringLiteral("|D")});
+    QVERIFY(m_program->exec(QStringLiteral("UPDATE ShoppingListItems SET Ordering = ItemId")));
+    m_program->app().changeViewWithTag(ShoppListView::kViewTag, m_program->listIndex(QStringLiteral("Market")));
+    m_detail = m_program->screenAs<ShoppListView>();
+    QVERIFY(m_detail);
+    QVERIFY(QTest::qWaitForWindowExposed(m_program->window()));
+    QTest::mouseClick(m_detail->editTile()->button(), Qt::LeftButton);
+    test::clickCell(m_detail->itemsTableView(), 1, ShoppListView::CheckColumn);
+    QTest::mouseClick(m_detail->doneTile()->button(), Qt::LeftButton);
+
+    QTest::mouseClick(m_detail->addTile()->button(), Qt::LeftButton);
+    EditingView *editing = m_detail->viewAttached();
+    QVERIFY(editing);
+    QTest::keyClicks(editing->inputName(6), QStringLiteral("Jam"));
+    QTest::mouseClick(editing->doneButton().button(), Qt::LeftButton);
+    QCOMPARE(shown(), QStringList({"Jam", "A", "B", "C", "D"}));
+
+    QTest::mouseClick(m_detail->editTile()->button(), Qt::LeftButton);
+    QCOMPARE(m_detail->pendingDeletion().pendingRow(), -1);
+    for (int row = 0; row < 5; ++row)
+        QVERIFY(test::bulletAt(m_detail->itemsTableView(), row, ShoppListView::EditColumn) != RowBullet::DeleteConfirm);
 }
 
 QTEST_MAIN(TestReorder)

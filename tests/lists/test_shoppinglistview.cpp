@@ -25,6 +25,7 @@ private slots:
     void mainMenuShoppingListsOpensTheLists();
     void rowsAreTheListsByName();
     void rowOpensItsList();
+    void keysOpenNothing();
     void newOpensTheNewListWhereverItsNameSorts();
     void deleteRemovesTheListWithItsItems_data();
     void deleteRemovesTheListWithItsItems();
@@ -99,6 +100,18 @@ void TestShoppingListView::rowOpensItsList()
     QCOMPARE(*detail->shoppingList()->shoppingListName(), QStringLiteral("Market"));
     QVERIFY(!detail->fromRecipe());
     QCOMPARE(detail->itemsList().size(), 1);
+}
+
+void TestShoppingListView::keysOpenNothing()
+{
+    for (const char *name : {"Market", "Bakery", "Camping trip"})
+        m_program->addList(QString::fromLatin1(name), {QStringLiteral("2|Milk")});
+    ShoppingListView *lists = openLists();
+    QVERIFY(lists);
+    test::checkKeysSelectNothing(lists->tableView());
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_program->screen(), lists);
 }
 
 void TestShoppingListView::newOpensTheNewListWhereverItsNameSorts()

@@ -10,6 +10,8 @@
 #include "shell/BGImageTextField.h"
 #include "shell/BottomBar.h"
 #include "shell/HeaderView.h"
+#include "shell/HoverBorderButton.h"
+#include "shell/MasterView.h"
 #include "store/Recipe.h"
 
 #include <QFrame>
@@ -44,6 +46,9 @@ private slots:
     void tileButtonsLieOverTheirIcons();
     void doneMarkCountsOnePurchaseADay();
     void itemOutsideTheHistoryCountsNothing();
+    void pressAndReleaseTicksThePressedRowOnce_data();
+    void pressAndReleaseTicksThePressedRowOnce();
+    void keysTickNothing();
     void editBulletOpensThePopoverWithoutTicking();
     void deleteModeChangesNoMark();
     void deleteConfirmDeletesTheRowsOwnItem_data();
@@ -61,6 +66,8 @@ private slots:
 
 private:
     ShoppListView *openDetail(const QString &name);
+    ShoppListView *openDetailFromTheMainMenu(const QString &name);
+    QStringList purchases();
     void resetModified();
     int modified() { return m_program->number("SELECT MAX(ModifiedSinceSync) FROM ShoppingLists"); }
 
@@ -86,6 +93,42 @@ ShoppListView *TestShoppListView::openDetail(const QString &name)
     m_program->app().changeViewWithTag(ShoppListView::kViewTag, m_program->listIndex(name));
     auto *detail = m_program->screenAs<ShoppListView>();
     return detail && QTest::qWaitForWindowExposed(m_program->window()) ? detail : nullptr;
+}
+
+// As a user gets there: the main menu's shopping lists, then a click on the list's row.
+ShoppListView *TestShoppListView::openDetailFromTheMainMenu(const QString &name)
+{
+    if (!QTest::qWaitForWindowExposed(m_program->window()))
+        return nullptr;
+    auto *menu = m_program->screenAs<MasterView>();
+    if (!menu)
+        return nullptr;
+    QTest::mouseClick(menu->menuShoppingListButton(), Qt::LeftButton);
+    auto *lists = m_program->screenAs<ShoppingListView>();
+    if (!lists || !QTest::qWaitForWindowExposed(m_program->window()))
+        return nullptr;
+    const QStringList names = test::columnTexts(lists->model(), ShoppingListView::ListNameColumn);
+    if (!names.contains(name))
+        return nullptr;
+    test::clickCell(lists->tableView(), static_cast<int>(names.indexOf(name)), ShoppingListView::ListNameColumn);
+    auto *detail = m_program->screenAs<ShoppListView>();
+    return detail && QTest::qWaitForWindowExposed(m_program->window()) ? detail : nullptr;
+}
+
+// Every history name with its count of purchases and whether its last one was today.
+QStringList TestShoppListView::purchases()
+{
+    Statement query(m_program->app().database().handle(),
+                    "SELECT ItemName, TotalPurchases, LastPurchaseDate = ? FROM ShoppingListItemHistory "
+                    "ORDER BY ItemName");
+    query.bind(1, test::dayNumber(QDate::currentDate()));
+    QStringList rows;
+    while (query.next())
+        rows.append(QStringLiteral("%1 %2%3")
+                        .arg(query.columnText(0))
+                        .arg(query.columnInt(1))
+                        .arg(query.columnInt(2) ? QStringLiteral(" today") : QString()));
+    return rows;
 }
 
 void TestShoppListView::resetModified()
@@ -194,6 +237,78 @@ void TestShoppListView::itemOutsideTheHistoryCountsNothing()
     test::clickCell(detail->itemsTableView(), 0, ShoppListView::ItemColumn);
     QCOMPARE(m_program->storedItems(QStringLiteral("Market")), QStringList({"Bread||1"}));
     QCOMPARE(m_program->number("SELECT COUNT(*) FROM ShoppingListItemHistory"), 0);
+}
+
+void TestShoppListView::pressAndReleaseTicksThePressedRowOnce_data()
+{
+    // The press lands on Milk, row 1 of Bread, Milk, Eggs, Tea, Jam; the pointer then moves by the
+    // offsets with the button held, and the button goes up where it stops.
+    QTest::addColumn<bool>("tickedBefore");
+    QTest::addColumn<QList<QPoint>>("moves");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("counted");
+    const QStringList milkTicked{"Bread||0", "Milk||1", "Eggs||0", "Tea||0", "Jam||0"};
+    const QStringList milkBought{"Bread 0", "Eggs 0", "Jam 0", "Milk 1 today", "Tea 0"};
+    const QStringList noneTicked{"Bread||0", "Milk||0", "Eggs||0", "Tea||0", "Jam||0"};
+    const QStringList noneBought{"Bread 0", "Eggs 0", "Jam 0", "Milk 0", "Tea 0"};
+    QTest::newRow("still") << false << QList<QPoint>() << milkTicked << milkBought;
+    QTest::newRow("one pixel") << false << QList<QPoint>{{1, 0}} << milkTicked << milkBought;
+    QTest::newRow("about the row") << false << QList<QPoint>{{40, 3}, {-60, -4}, {2, 1}} << milkTicked << milkBought;
+    QTest::newRow("across three rows") << false << QList<QPoint>{{0, 23}, {0, 46}, {0, 69}} << milkTicked << milkBought;
+    QTest::newRow("up a row and back") << false << QList<QPoint>{{0, -23}, {0, 0}} << milkTicked << milkBought;
+    QTest::newRow("out of the table") << false << QList<QPoint>{{0, 120}, {0, 400}} << milkTicked << milkBought;
+    QTest::newRow("ticked, one pixel") << true << QList<QPoint>{{0, 1}} << noneTicked << noneBought;
+    QTest::newRow("ticked, across three rows")
+        << true << QList<QPoint>{{0, 23}, {0, 46}, {0, 69}} << noneTicked << noneBought;
+}
+
+// However the pointer wanders between press and release, the pressed row alone flips, once, and a
+// purchase is counted only when the row becomes ticked.
+void TestShoppListView::pressAndReleaseTicksThePressedRowOnce()
+{
+    QFETCH(bool, tickedBefore);
+    QFETCH(QList<QPoint>, moves);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, counted);
+    m_program->addList(QStringLiteral("Market"),
+                       {QStringLiteral("|Bread"), QStringLiteral("|Milk"), QStringLiteral("|Eggs"),
+                        QStringLiteral("|Tea"), QStringLiteral("|Jam")});
+    for (const char *name : {"Bread", "Milk", "Eggs", "Tea", "Jam"})
+        QVERIFY(m_program->addHistory(QString::fromLatin1(name)));
+    if (tickedBefore)
+        QVERIFY(m_program->exec(QStringLiteral("UPDATE ShoppingListItems SET Completed = 1 WHERE ItemName = 'Milk'")));
+    resetModified();
+    ShoppListView *detail = openDetailFromTheMainMenu(QStringLiteral("Market"));
+    QVERIFY(detail);
+    QCOMPARE(detail->itemsTableView()->rowHeight(1), 23);
+
+    test::pressMoveRelease(detail->itemsTableView(), 1, ShoppListView::ItemColumn, moves);
+    QCOMPARE(m_program->storedItems(QStringLiteral("Market")), stored);
+    QCOMPARE(purchases(), counted);
+    QCOMPARE(modified(), 1);
+    for (int row = 0; row < 5; ++row)
+        QCOMPARE(test::bulletAt(detail->itemsTableView(), row, ShoppListView::CheckColumn),
+                 stored[row].endsWith(QLatin1Char('1')) ? RowBullet::CheckOn : RowBullet::Check);
+    QVERIFY(detail->itemsTableView()->selectionModel()->selectedRows().isEmpty());
+    QCOMPARE(m_program->screen(), detail);
+}
+
+void TestShoppListView::keysTickNothing()
+{
+    m_program->addList(QStringLiteral("Market"), {QStringLiteral("|Bread"), QStringLiteral("|Milk")});
+    ShoppListView *detail = openDetailFromTheMainMenu(QStringLiteral("Market"));
+    QVERIFY(detail);
+    // The keyboard comes to the items with a click that ticks the first row and one that unticks it.
+    test::clickCell(detail->itemsTableView(), 0, ShoppListView::ItemColumn);
+    test::clickCell(detail->itemsTableView(), 0, ShoppListView::ItemColumn);
+    QTRY_COMPARE(QApplication::focusWidget(), detail->itemsTableView());
+    for (int key : test::navigationKeys() + QList<int>{Qt::Key_Space, Qt::Key_M}) {
+        test::typeKeys({key});
+        QVERIFY2(m_program->storedItems(QStringLiteral("Market")) == QStringList({"Bread||0", "Milk||0"}),
+                 qPrintable(QKeySequence(key).toString()));
+    }
+    QVERIFY(detail->itemsTableView()->selectionModel()->selectedRows().isEmpty());
+    QVERIFY(!detail->attachedWindow());
 }
 
 void TestShoppListView::editBulletOpensThePopoverWithoutTicking()

@@ -4,7 +4,9 @@
 #include "shell/RowBulletDelegate.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTest>
 
@@ -23,6 +25,45 @@ inline void clickCell(QAbstractItemView *table, int row, int column)
 {
     const QRect cell = table->visualRect(table->model()->index(row, column));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// A press in the middle of the cell, moves of the pointer with the button held to each offset from
+// the press, and the release where the last move left the pointer.
+inline void pressMoveRelease(QAbstractItemView *table, int row, int column, const QList<QPoint> &offsets)
+{
+    const QPoint pressed = table->visualRect(table->model()->index(row, column)).center();
+    QTest::mousePress(table->viewport(), Qt::LeftButton, {}, pressed);
+    QPoint at = pressed;
+    for (const QPoint &offset : offsets) {
+        at = pressed + offset;
+        QTest::mouseMove(table->viewport(), at);
+    }
+    QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The keys that move through a list.
+inline QList<int> navigationKeys()
+{
+    return {Qt::Key_End,  Qt::Key_Home, Qt::Key_PageDown, Qt::Key_PageUp,
+            Qt::Key_Down, Qt::Key_Up,   Qt::Key_Right,    Qt::Key_Left};
+}
+
+// Types the keys, one after the other, into the widget that has the keyboard, as a user does.
+inline void typeKeys(const QList<int> &keys)
+{
+    for (int key : keys) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus, "a widget has the keyboard");
+        QTest::keyClick(focus, Qt::Key(key));
+    }
+}
+
+// The table takes the keys once its screen is shown; no key leaves a row selected.
+inline void checkKeysSelectNothing(QAbstractItemView *table)
+{
+    QTRY_COMPARE(QApplication::focusWidget(), table);
+    typeKeys(navigationKeys());
+    QVERIFY(table->selectionModel()->selectedRows().isEmpty());
 }
 
 // The cell editor the table has open: the one shown (a closed one may linger until it is deleted).

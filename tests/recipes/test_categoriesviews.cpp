@@ -7,6 +7,7 @@
 #include "recipes/RecipeRows.h"
 #include "recipes/RecipesByCategoryView.h"
 #include "shell/HeaderView.h"
+#include "store/Category.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -34,6 +35,7 @@ private slots:
     void eachNameOnceOpeningItsRecipes();
     void recipeRowOpensTheRecipeWithinItsCategory();
     void backReturnsToTheCategoriesScreen();
+    void keysOpenNothing();
     void viewSwitchSegments_data();
     void viewSwitchSegments();
 
@@ -121,6 +123,34 @@ void TestCategoriesViews::backReturnsToTheCategoriesScreen()
     QCOMPARE(recipes->backToRecListButton()->geometry(), recipes->headerView()->backButton()->geometry());
     QTest::mouseClick(recipes->backToRecListButton(), Qt::LeftButton);
     QVERIFY(m_program->screenAs<CategoriesView>());
+}
+
+// Neither screen opens a row for the keys that walk its list.
+void TestCategoriesViews::keysOpenNothing()
+{
+    for (const char *name : {"a", "b", "c"})
+        m_program->addRecipe(QString::fromLatin1(name), {}, {QStringLiteral("Soup"), QString::fromLatin1(name)});
+    CategoriesView *categories = openCategories();
+    QVERIFY(categories);
+    test::checkKeysSelectNothing(categories->tableView());
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_program->screen(), categories);
+
+    const auto names = m_program->store().categories();
+    const auto soup = std::find_if(names->cbegin(), names->cend(),
+                                   [](const auto &category) { return category->categoryName() == "Soup"; });
+    QVERIFY(soup != names->cend());
+    m_program->app().changeViewWithTag(RecipesByCategoryView::kViewTag, static_cast<int>(soup - names->cbegin()));
+    auto *recipes = m_program->screenAs<RecipesByCategoryView>();
+    QVERIFY(recipes);
+    QVERIFY(QTest::qWaitForWindowExposed(m_program->window()));
+    QCOMPARE(recipes->model()->rowCount(), 3);
+    test::checkKeysSelectNothing(recipes->tableView());
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_program->screen(), recipes);
+    QVERIFY(m_program->switches.isEmpty());
 }
 
 void TestCategoriesViews::viewSwitchSegments_data()

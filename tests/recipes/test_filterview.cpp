@@ -47,6 +47,7 @@ private slots:
     void cancelChangesNothing();
     void controlsDoNothingWhileThePopoverIsOpen();
     void rowOpensItsRecipeWithinTheFilter();
+    void keysOpenNothing();
 
 private:
     FilterView *openFilter();
@@ -222,6 +223,18 @@ void TestFilterView::rowOpensItsRecipeWithinTheFilter()
     QCOMPARE(m_program->switches[0].origin, 1);
     QCOMPARE(m_program->switches[0].param, 2);
     QCOMPARE(*m_program->store().recipesByCategories()->at(2)->recipeName(), QStringLiteral("Salad"));
+}
+
+void TestFilterView::keysOpenNothing()
+{
+    FilterView *screen = openFilter();
+    QVERIFY(screen);
+    QCOMPARE(screen->model()->rowCount(), 4);
+    test::checkKeysSelectNothing(screen->tableView());
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_program->screen(), screen);
+    QVERIFY(m_program->switches.isEmpty());
 }
 
 QTEST_MAIN(TestFilterView)

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -40,6 +41,8 @@ private slots:
     void sharedDateText();
     void rowsAreSortedByNameWithTheirSharedDates();
     void rowOpensItsRecipe();
+    void keysScrollTheListAndOpenNothing_data();
+    void keysScrollTheListAndOpenNothing();
     void newOpensTheNewRecipeWhereverItsNameSorts();
     void deleteRemovesTheRecipeWithEverythingItHolds();
     void synchronizedRecipeLeavesATombstone_data();
@@ -136,6 +139,60 @@ void TestRecipeListView::rowOpensItsRecipe()
     QCOMPARE(m_program->switches[0].origin, 0);
     QCOMPARE(m_program->switches[0].param, 1);
     QCOMPARE(list->indexOfSelectedRow(), 1);
+}
+
+void TestRecipeListView::keysScrollTheListAndOpenNothing_data()
+{
+    // Where the list stands after the keys: from its top or its bottom, by pages and rows.
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<bool>("fromBottom");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("End") << QList<int>{Qt::Key_End} << true << 0 << 0;
+    QTest::newRow("End, Home") << QList<int>{Qt::Key_End, Qt::Key_Home} << false << 0 << 0;
+    QTest::newRow("Page Down") << QList<int>{Qt::Key_PageDown} << false << 1 << 0;
+    QTest::newRow("Page Down twice") << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown} << false << 2 << 0;
+    QTest::newRow("End, Page Up") << QList<int>{Qt::Key_End, Qt::Key_PageUp} << true << -1 << 0;
+    QTest::newRow("Down") << QList<int>{Qt::Key_Down} << false << 0 << 1;
+    QTest::newRow("Down three times") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << false << 0 << 3;
+    QTest::newRow("End, Up") << QList<int>{Qt::Key_End, Qt::Key_Up} << true << 0 << -1;
+    QTest::newRow("Up at the top") << QList<int>{Qt::Key_Up} << false << 0 << 0;
+    QTest::newRow("Right and Left") << QList<int>{Qt::Key_Right, Qt::Key_Left} << false << 0 << 0;
+}
+
+// A cookbook of hundreds of recipes, reached from the main menu and walked with the keyboard alone.
+void TestRecipeListView::keysScrollTheListAndOpenNothing()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(bool, fromBottom);
+    QFETCH(int, pages);
+    QFETCH(int, rows);
+    QVERIFY(m_program->exec(QStringLiteral(
+        "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 300) "
+        "INSERT INTO Recipes (RecipeId, DeviceId, RecipeName, SharedDate, SyncVersion, ModifiedSinceSync) "
+        "SELECT 1000 + k, 'test', printf('Recipe %03d', k), 0, 0, 1 FROM n")));
+    QVERIFY(QTest::qWaitForWindowExposed(m_program->window()));
+    QTest::mouseClick(m_program->screenAs<MasterView>()->menuRecipeButton(), Qt::LeftButton);
+    auto *list = m_program->screenAs<RecipeListView>();
+    QVERIFY(list);
+    CustomTableView *table = list->tableView();
+    QCOMPARE(table->model()->rowCount(), 300);
+    QTRY_COMPARE(QApplication::focusWidget(), table);
+    QScrollBar *scroller = table->verticalScrollBar();
+    QVERIFY(scroller->maximum() > 2 * scroller->pageStep());
+
+    test::typeKeys(keys);
+    QCOMPARE(m_program->screen(), list);
+    QVERIFY(m_program->switches.isEmpty());
+    QVERIFY(table->selectionModel()->selectedRows().isEmpty());
+    QCOMPARE(scroller->value(),
+             (fromBottom ? scroller->maximum() : 0) + pages * scroller->pageStep() + rows * scroller->singleStep());
+
+    // The keys opened nothing, and a click still opens the row it lands on.
+    const int top = table->rowAt(0);
+    clickCell(table, top + 1, RecipeRows::NameColumn);
+    QCOMPARE(m_program->switches.size(), 1);
+    QCOMPARE(m_program->switches[0].param, top + 1);
 }
 
 void TestRecipeListView::newOpensTheNewRecipeWhereverItsNameSorts()

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -105,6 +106,10 @@ private slots:
     void hoverCoversAResizedTable();
     void stripIsTheBlueGradient();
     void screenshotShowsTheStripOnTheHoveredRowOnly();
+    void onlyAPressSelects_data();
+    void onlyAPressSelects();
+    void keysScrollAndSelectNothing_data();
+    void keysScrollAndSelectNothing();
 };
 
 void TestCustomTableView::highlightFollowsTheMouseRowByRow()
@@ -236,6 +241,84 @@ void TestCustomTableView::screenshotShowsTheStripOnTheHoveredRowOnly()
     const QImage selectedAlone = t.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(selectedHovered.copy(t.rowRect(2)), selectedAlone.copy(t.rowRect(2)));
     QVERIFY(looksHighlighted(QColor(selectedAlone.pixel(300, 5 * 25 + 12))));
+}
+
+void TestCustomTableView::onlyAPressSelects_data()
+{
+    QTest::addColumn<QList<int>>("rowsPassed");
+    QTest::newRow("one pixel") << QList<int>{2};
+    QTest::newRow("down three rows") << QList<int>{3, 4, 5};
+    QTest::newRow("up and back") << QList<int>{1, 0, 2};
+}
+
+// A press selects the row under it; moving with the button held selects no other row.
+void TestCustomTableView::onlyAPressSelects()
+{
+    QFETCH(QList<int>, rowsPassed);
+    HoverTable t;
+    QVERIFY(QTest::qWaitForWindowExposed(&t.table));
+    QSignalSpy selections(t.table.selectionModel(), &QItemSelectionModel::selectionChanged);
+    QTest::mousePress(t.viewport(), Qt::LeftButton, {}, t.rowPoint(2));
+    QCOMPARE(selections.count(), 1);
+    t.table.clearSelection();
+    QPoint at;
+    for (int row : rowsPassed) {
+        at = t.rowPoint(row, 301);
+        QTest::mouseMove(t.viewport(), at);
+    }
+    QTest::mouseRelease(t.viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(selections.count(), 2);
+    QVERIFY(t.table.selectionModel()->selectedRows().isEmpty());
+
+    QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, t.rowPoint(4));
+    QCOMPARE(t.table.selectionModel()->selectedRows().value(0).row(), 4);
+}
+
+void TestCustomTableView::keysScrollAndSelectNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("from");
+    // Scroll places: -1 stands for the last, -2 for a page before it, -3 for a page from the top.
+    QTest::addColumn<int>("to");
+    QTest::newRow("End") << int(Qt::Key_End) << 0 << -1;
+    QTest::newRow("Home") << int(Qt::Key_Home) << 20 << 0;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 0 << -3;
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << -1 << -2;
+    QTest::newRow("Down") << int(Qt::Key_Down) << 5 << 6;
+    QTest::newRow("Up") << int(Qt::Key_Up) << 5 << 4;
+    QTest::newRow("Right") << int(Qt::Key_Right) << 5 << 5;
+    QTest::newRow("Left") << int(Qt::Key_Left) << 5 << 5;
+}
+
+void TestCustomTableView::keysScrollAndSelectNothing()
+{
+    QFETCH(int, key);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    HoverTable t;
+    t.model.setRowCount(100);
+    for (int row = 8; row < 100; ++row)
+        t.model.setItem(row, 1, new QStandardItem(QStringLiteral("Recipe %1").arg(row)));
+    QVERIFY(QTest::qWaitForWindowExposed(&t.table));
+    t.table.setFocus();
+    QScrollBar *scroller = t.table.verticalScrollBar();
+    QVERIFY(scroller->pageStep() > 5);
+    const auto place = [scroller](int value) {
+        switch (value) {
+        case -1:
+            return scroller->maximum();
+        case -2:
+            return scroller->maximum() - scroller->pageStep();
+        case -3:
+            return scroller->pageStep();
+        default:
+            return value;
+        }
+    };
+    scroller->setValue(place(from));
+    QTest::keyClick(&t.table, Qt::Key(key));
+    QCOMPARE(scroller->value(), place(to));
+    QVERIFY(t.table.selectionModel()->selectedRows().isEmpty());
 }
 
 QTEST_MAIN(TestCustomTableView)
