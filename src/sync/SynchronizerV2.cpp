@@ -52,6 +52,19 @@ void applyPhase2Records(QList<Record> &records, Remove remove, Commit commit)
     }
 }
 
+// A record of this computer that would take the id counter too near its end is dropped, as records
+// with malformed keys are: the rows made after it would get ids past the highest a row may hold.
+template <typename Record> void dropRecordsWithoutRoom(QList<Record> &records, LocalStore &store, const char *element)
+{
+    records.removeIf([&](const Record &record) {
+        if (store.leavesRoomForNewIds(record.primaryKey(), record.deviceId()))
+            return false;
+        qWarning("Reply record <%s> dropped: its Id \"%d,%s\" would leave too few ids for new rows", element,
+                 record.primaryKey(), qPrintable(record.deviceId()));
+        return true;
+    });
+}
+
 } // namespace
 
 SynchronizerV2::SynchronizerV2(LocalStore &store, SyncDataBuilderV2 &builder, WSClient::OptionsProvider options,
@@ -129,8 +142,13 @@ void SynchronizerV2::clearParsedRecords()
 void SynchronizerV2::processResponse(const QByteArray &reply)
 {
     clearParsedRecords();
-    if (m_p && !reply.isEmpty())
-        m_p->parseResponse(reply);
+    if (!m_p || reply.isEmpty())
+        return;
+    m_p->parseResponse(reply);
+    storeWork([&] {
+        dropRecordsWithoutRoom(m_p->recipes(), m_store, "recipe");
+        dropRecordsWithoutRoom(m_p->shoppingLists(), m_store, "shoplist");
+    });
 }
 
 // The session is taken from the first reply that is read, applied or not, so no message of the run
