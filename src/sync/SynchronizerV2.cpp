@@ -169,6 +169,24 @@ void SynchronizerV2::synchronizePhase1(const QString &body)
         m_sessionId = m_p->sessionId();
 }
 
+void SynchronizerV2::synchronizeServerPage(unsigned kind)
+{
+    const bool recipes = kind == kScopeRecipes;
+    synchronizePhase1(recipes ? QStringLiteral("<Recipes ItemsToTransfer='1'/>")
+                              : QStringLiteral("<ShopLists ItemsToTransfer='1'/>"));
+    if (!m_response->success() || !m_p)
+        return;
+    const bool empty = recipes ? m_p->recipes().isEmpty() : m_p->shoppingLists().isEmpty();
+    const int remain = recipes ? m_remainRecipes : m_remainShoppingLists;
+    int &emptyPages = recipes ? m_emptyRecipePages : m_emptyShoppingListPages;
+    if (!empty || remain <= 0 || ++emptyPages < kEmptyPagesAllowed)
+        return;
+    qWarning("The service sent no record in %d pages of %s while it counted %d still to come", emptyPages,
+             recipes ? "recipes" : "shopping lists", remain);
+    clearParsedRecords();
+    m_response = WSResponse::unreadable();
+}
+
 void SynchronizerV2::synchronizeHistory()
 {
     m_historyAnswered = false;
@@ -297,6 +315,8 @@ void SynchronizerV2::resetResponse()
     m_response.reset();
     m_remainRecipes = -1;
     m_remainShoppingLists = -1;
+    m_emptyRecipePages = 0;
+    m_emptyShoppingListPages = 0;
     if (m_p)
         m_p->resetParser();
 }

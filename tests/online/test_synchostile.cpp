@@ -59,6 +59,11 @@ private:
     std::unique_ptr<ScriptedSite> m_site;
 };
 
+QString unreadable()
+{
+    return Resource::Form_UnableToProcessServerResponse1() + Resource::Form_UnableToProcessServerResponse2();
+}
+
 void addRecipe(SyncComputer &computer, const QString &name)
 {
     computer.use();
@@ -68,6 +73,14 @@ void addRecipe(SyncComputer &computer, const QString &name)
     recipe->unloadData();
 }
 
+void addList(SyncComputer &computer, const QString &name)
+{
+    computer.use();
+    computer.store().addShoppingList();
+    const auto list = computer.store().shoppingLists()->last();
+    list->setShoppingListName(name);
+    list->unloadData();
+}
 } // namespace
 
 // Replies the reference service never sends, from a scripted server that answers every request the
@@ -82,6 +95,8 @@ private slots:
     void init();
     void ownRecordTakingTheLastIdsIsRefused_data();
     void ownRecordTakingTheLastIdsIsRefused();
+    void emptyPagesWithRecordsStillToComeFailTheRun_data();
+    void emptyPagesWithRecordsStillToComeFailTheRun();
 
 private:
     std::unique_ptr<TestService> m_service;
@@ -145,6 +160,39 @@ void TestSyncHostile::ownRecordTakingTheLastIdsIsRefused()
     // The copy's ingredient took the id after it.
     QCOMPARE(a.count("SELECT RecipeId FROM Recipes WHERE RecipeName = 'Bread'"),
              (stored ? id.toInt() + 1 : counterBefore) + 1);
+}
+
+void TestSyncHostile::emptyPagesWithRecordsStillToComeFailTheRun_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<QString>("remainders");
+    QTest::newRow("recipes") << 1 << "<Recipes Remain='4'/><ShopLists Remain='0'/>";
+    QTest::newRow("shopping lists") << 2 << "<Recipes Remain='0'/><ShopLists Remain='4'/>";
+}
+
+// The batch's answer says four records are still to come, and no page ever brings one.
+void TestSyncHostile::emptyPagesWithRecordsStillToComeFailTheRun()
+{
+    QFETCH(int, scope);
+    QFETCH(QString, remainders);
+    const QString account = m_service->newAccount(password);
+    RecordingAlerts alerts;
+    SyncComputer a(deviceA);
+    QVERIFY(a.launch(account, password));
+    addRecipe(a, QStringLiteral("Bread"));
+    addList(a, QStringLiteral("Weekly"));
+    HostileService hostile(QStringLiteral("<ResponsePhase1 SessionID='hostile'>") + remainders + "</ResponsePhase1>");
+    qputenv("MORVANTELO_SERVICE_URL", hostile.baseUrl().toUtf8());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The service sent no record")));
+    QCOMPARE(a.synchronize(scope, alerts, 20000), unreadable());
+    // The batch, a few pages and the end of the session.
+    QVERIFY2(hostile.connections() <= 6, qPrintable(QString::number(hostile.connections())));
+    QCOMPARE(a.count("SELECT ModifiedSinceSync FROM Recipes"), 1);
+    QCOMPARE(a.count("SELECT ModifiedSinceSync FROM ShoppingLists"), 1);
+
+    qputenv("MORVANTELO_SERVICE_URL", m_service->process().baseUrl().toUtf8());
+    QCOMPARE(a.synchronize(0, alerts), Resource::Form_SynchronizationCompleted());
+    QCOMPARE(a.count("SELECT ModifiedSinceSync FROM Recipes"), 0);
 }
 
 QTEST_MAIN(TestSyncHostile)
