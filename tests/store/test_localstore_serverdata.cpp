@@ -239,8 +239,8 @@ void TestLocalStoreServerData::ownCopiesLeaveIdsForNewRows_data()
     QTest::addColumn<bool>("leavesRoom");
     QTest::newRow("another computer's highest id") << other << 30 << highest << true;
     QTest::newRow("own highest id") << here << 30 << highest << false;
-    QTest::newRow("own id leaving fewer than kept free") << here << 30 << highest - LocalStore::kIdsKeptFree + 1
-                                                         << false;
+    QTest::newRow("own id leaving fewer than kept free")
+        << here << 30 << highest - LocalStore::kIdsKeptFree + 1 << false;
     QTest::newRow("own id leaving as many as kept free") << here << 30 << highest - LocalStore::kIdsKeptFree << true;
     // Records this computer made after its counter had gone that far come back from the service.
     QTest::newRow("own id the counter has passed") << here << 2000000000 << 1999999999 << true;
