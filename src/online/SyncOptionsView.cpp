@@ -25,8 +25,6 @@ int g_stepInterval = SyncOptionsView::kStepInterval;
 
 constexpr int kBatchSize = 5;
 constexpr int kHeaderHeight = 106;
-const QString recipesPage = QStringLiteral("<Recipes ItemsToTransfer='1'/>");
-const QString listsPage = QStringLiteral("<ShopLists ItemsToTransfer='1'/>");
 
 QFrame *box(const QString &name, const QString &style, QWidget *parent)
 {
@@ -263,19 +261,20 @@ void SyncOptionsView::processIphoneShoppingLists()
 
 // One page of the server's records of a kind. The first page tells how many there are in all; a first
 // page without records moves on without applying anything.
-void SyncOptionsView::processServerPage(const std::function<int()> &remain, const QString &request,
-                                        const std::function<qsizetype()> &received, const QString &kind, Step again,
-                                        Step next)
+void SyncOptionsView::processServerPage(unsigned kind, Step again, Step next)
 {
+    const bool recipes = kind == SynchronizerV2::kScopeRecipes;
+    const auto remain = [&] { return recipes ? m_engine.remainRecipes() : m_engine.remainShoppingLists(); };
     const int before = remain();
     if (before == 0) {
         arm(next);
         return;
     }
-    m_engine.synchronizePhase1(request);
+    m_engine.synchronizeServerPage(kind);
     if (!continueExecution())
         return;
-    const auto count = static_cast<double>(received());
+    const auto count =
+        static_cast<double>(recipes ? m_responsesParser.recipes().size() : m_responsesParser.shoppingLists().size());
     if (before == -1) {
         m_totalSync = count + remain();
         m_syncDoneSoFar = count;
@@ -289,7 +288,8 @@ void SyncOptionsView::processServerPage(const std::function<int()> &remain, cons
     m_engine.processResponsePhase1();
     if (!continueExecution())
         return;
-    updateProgressViews(kind, Resource::Form_Receiving());
+    updateProgressViews(recipes ? Resource::Form_Recipes() : Resource::Form_ShoppingLists(),
+                        Resource::Form_Receiving());
     arm(again);
 }
 
@@ -301,9 +301,8 @@ void SyncOptionsView::processServerRecipes()
         arm(&SyncOptionsView::processServerShoppingLists);
         return;
     }
-    processServerPage([this] { return m_engine.remainRecipes(); }, recipesPage,
-                      [this] { return m_responsesParser.recipes().size(); }, Resource::Form_Recipes(),
-                      &SyncOptionsView::processServerRecipes, &SyncOptionsView::processServerShoppingLists);
+    processServerPage(SynchronizerV2::kScopeRecipes, &SyncOptionsView::processServerRecipes,
+                      &SyncOptionsView::processServerShoppingLists);
 }
 
 void SyncOptionsView::processServerShoppingLists()
@@ -314,9 +313,8 @@ void SyncOptionsView::processServerShoppingLists()
         finalmessage();
         return;
     }
-    processServerPage([this] { return m_engine.remainShoppingLists(); }, listsPage,
-                      [this] { return m_responsesParser.shoppingLists().size(); }, Resource::Form_ShoppingLists(),
-                      &SyncOptionsView::processServerShoppingLists, &SyncOptionsView::processItemsHistory);
+    processServerPage(SynchronizerV2::kScopeShoppingLists, &SyncOptionsView::processServerShoppingLists,
+                      &SyncOptionsView::processItemsHistory);
 }
 
 void SyncOptionsView::processItemsHistory()

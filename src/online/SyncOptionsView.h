@@ -87,8 +87,8 @@ private:
     void arm(Step step);
     void processLocal(bool conflicts, bool queued, QStringList &nodes, const QString &wrapper, const QString &kind,
                       Step again, const std::function<void()> &done);
-    void processServerPage(const std::function<int()> &remain, const QString &request,
-                           const std::function<qsizetype()> &received, const QString &kind, Step again, Step next);
+    // kind: SynchronizerV2::kScopeRecipes or kScopeShoppingLists.
+    void processServerPage(unsigned kind, Step again, Step next);
     void processIphoneRecipes();
     void processIphoneShoppingLists();
     void processServerRecipes();

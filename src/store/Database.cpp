@@ -7,6 +7,7 @@
 
 #include <QDebug>
 
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -124,13 +125,13 @@ void Database::addLaterTables()
 // received from the service takes an id for each of its children.
 int Database::updateLastId()
 {
-    int next = 0;
+    int last = 0;
     bool hasRow = false;
     {
         auto read = cached("SELECT MAX(LastId), COUNT(*) FROM TableIds");
         if (readRow(*read)) {
             hasRow = read->columnInt(1) > 0;
-            next = read->columnInt(0) + 1;
+            last = read->columnInt(0);
         }
     }
     if (!hasRow) {
@@ -140,7 +141,14 @@ int Database::updateLastId()
                                 "SELECT MAX(CategoryId) FROM RecipeCategories UNION ALL "
                                 "SELECT MAX(ShoppingListId) FROM ShoppingLists UNION ALL "
                                 "SELECT MAX(ItemId) FROM ShoppingListItems)");
-        next = (readRow(largest) ? largest.columnInt(0) : 0) + 1;
+        last = readRow(largest) ? largest.columnInt(0) : 0;
+    }
+    // Ids are stored and sent as 32-bit integers: past the highest one the counter would go round to
+    // negative ids, which the service refuses, so no new row is made any more.
+    if (last == std::numeric_limits<int>::max())
+        throw DatabaseError::unload(QStringLiteral("no id is left for a new row"));
+    const int next = last + 1;
+    if (!hasRow) {
         Statement insert(m_db, "INSERT INTO TableIds (LastId) VALUES (?)");
         insert.bind(1, next);
         if (!insert.run())

@@ -149,6 +149,10 @@ public:
     // transaction: a failure rolls that record back and raises. Photo files follow once the rows are
     // stored; a record received with this computer's device identifier keeps the id counter past its id.
     void deleteRecipe(const RecipeData &recipe);
+    // False for a record of this computer above the id counter that would take the counter so near the
+    // highest id a row may hold that fewer than kIdsKeptFree ids would be left for the rows made after it.
+    bool leavesRoomForNewIds(int id, const QString &deviceId);
+    static constexpr int kIdsKeptFree = 1 << 30;
     // markModified: a recipe added from a shared link counts as changed here.
     void addRecipe(const RecipeData &recipe, bool markModified = false);
     void updateRecipe(const RecipeData &recipe);

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace mvt {
 
@@ -105,6 +106,14 @@ void LocalStore::keepIdCounterPast(int id, const QString &deviceId)
     executeCached(
         "UPDATE TableIds SET LastId = ?1 WHERE LastId < ?1", [&](Statement &update) { update.bind(1, id); },
         &DatabaseError::unload);
+}
+
+bool LocalStore::leavesRoomForNewIds(int id, const QString &deviceId)
+{
+    if (deviceId != m_db.deviceIdentifier() || id <= std::numeric_limits<int>::max() - kIdsKeptFree)
+        return true;
+    Statement counter(m_db.handle(), "SELECT MAX(LastId) FROM TableIds");
+    return readRow(counter) && id <= counter.columnInt(0);
 }
 
 QStringList LocalStore::deleteRecipeRows(int recipeId, const QString &deviceId)

@@ -1,5 +1,6 @@
 #include "sync/SharedRecipeParser.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace mvt {
@@ -14,6 +15,43 @@ bool isRecipeField(const QString &name)
                                     QStringLiteral("lng"),         QStringLiteral("shareddate"),
                                     QStringLiteral("cat"),         QStringLiteral("img")};
     return fields.contains(name);
+}
+
+// The largest estimate the recipe editor accepts.
+constexpr int kLargestEstimate = 32767;
+
+// A whole number the editor accepts, written plainly; anything else is not given. An estimate stored
+// as received would be read back as some other number (a huge one as -1).
+std::optional<QString> editorEstimate(const std::optional<QString> &text)
+{
+    if (!text || text->isEmpty())
+        return text;
+    static const QRegularExpression wholeNumber(QStringLiteral("^\\s*(\\d+)\\s*$"));
+    const QRegularExpressionMatch match = wholeNumber.match(*text);
+    bool ok = false;
+    const int value = match.hasMatch() ? match.captured(1).toInt(&ok) : 0;
+    if (!ok || value > kLargestEstimate)
+        return std::nullopt;
+    return QString::number(value);
+}
+
+// A recipe holds each category name once, and no empty one.
+QStringList editorCategories(const QStringList &names)
+{
+    QStringList kept;
+    for (const QString &name : names) {
+        if (!name.isEmpty() && !kept.contains(name))
+            kept << name;
+    }
+    return kept;
+}
+
+void keepAsTheEditorWould(RecipeData &recipe)
+{
+    recipe.setEstServ(editorEstimate(recipe.estServ()));
+    recipe.setEstPrepTime(editorEstimate(recipe.estPrepTime()));
+    recipe.setEstCalServ(editorEstimate(recipe.estCalServ()));
+    recipe.categories() = editorCategories(recipe.categories());
 }
 
 } // namespace
@@ -54,6 +92,8 @@ std::optional<RecipeData> SharedRecipeParser::parse(const QString &page)
                  qPrintable(reader.errorString()));
         return std::nullopt;
     }
+    if (m_recipe)
+        keepAsTheEditorWould(*m_recipe);
     return m_recipe;
 }
 

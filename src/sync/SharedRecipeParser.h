@@ -12,7 +12,8 @@ namespace mvt {
 // Reads the shared-recipe page of the product site ("<Recipe>" with its fields, ingredients "<Ing>"
 // and categories "<Cat>") into a recipe of this computer, status "M", version 0. Element names are
 // compared without regard to case; attributes are not read. With two recipes in one page the last
-// one counts.
+// one counts. The recipe is kept as the recipe editor would hold it: each non-empty category name
+// once, and an estimate only when it is a whole number the editor accepts.
 class SharedRecipeParser
 {
 public:

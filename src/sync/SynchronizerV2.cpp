@@ -52,6 +52,19 @@ void applyPhase2Records(QList<Record> &records, Remove remove, Commit commit)
     }
 }
 
+// A record of this computer that would take the id counter too near its end is dropped, as records
+// with malformed keys are: the rows made after it would get ids past the highest a row may hold.
+template <typename Record> void dropRecordsWithoutRoom(QList<Record> &records, LocalStore &store, const char *element)
+{
+    records.removeIf([&](const Record &record) {
+        if (store.leavesRoomForNewIds(record.primaryKey(), record.deviceId()))
+            return false;
+        qWarning("Reply record <%s> dropped: its Id \"%d,%s\" would leave too few ids for new rows", element,
+                 record.primaryKey(), qPrintable(record.deviceId()));
+        return true;
+    });
+}
+
 } // namespace
 
 SynchronizerV2::SynchronizerV2(LocalStore &store, SyncDataBuilderV2 &builder, WSClient::OptionsProvider options,
@@ -129,8 +142,13 @@ void SynchronizerV2::clearParsedRecords()
 void SynchronizerV2::processResponse(const QByteArray &reply)
 {
     clearParsedRecords();
-    if (m_p && !reply.isEmpty())
-        m_p->parseResponse(reply);
+    if (!m_p || reply.isEmpty())
+        return;
+    m_p->parseResponse(reply);
+    storeWork([&] {
+        dropRecordsWithoutRoom(m_p->recipes(), m_store, "recipe");
+        dropRecordsWithoutRoom(m_p->shoppingLists(), m_store, "shoplist");
+    });
 }
 
 // The session is taken from the first reply that is read, applied or not, so no message of the run
@@ -149,6 +167,24 @@ void SynchronizerV2::synchronizePhase1(const QString &body)
         m_remainShoppingLists = m_p->remainShoppingLists().toInt();
     if (m_sessionId.isEmpty())
         m_sessionId = m_p->sessionId();
+}
+
+void SynchronizerV2::synchronizeServerPage(unsigned kind)
+{
+    const bool recipes = kind == kScopeRecipes;
+    synchronizePhase1(recipes ? QStringLiteral("<Recipes ItemsToTransfer='1'/>")
+                              : QStringLiteral("<ShopLists ItemsToTransfer='1'/>"));
+    if (!m_response->success() || !m_p)
+        return;
+    const bool empty = recipes ? m_p->recipes().isEmpty() : m_p->shoppingLists().isEmpty();
+    const int remain = recipes ? m_remainRecipes : m_remainShoppingLists;
+    int &emptyPages = recipes ? m_emptyRecipePages : m_emptyShoppingListPages;
+    if (!empty || remain <= 0 || ++emptyPages < kEmptyPagesAllowed)
+        return;
+    qWarning("The service sent no record in %d pages of %s while it counted %d still to come", emptyPages,
+             recipes ? "recipes" : "shopping lists", remain);
+    clearParsedRecords();
+    m_response = WSResponse::unreadable();
 }
 
 void SynchronizerV2::synchronizeHistory()
@@ -279,6 +315,8 @@ void SynchronizerV2::resetResponse()
     m_response.reset();
     m_remainRecipes = -1;
     m_remainShoppingLists = -1;
+    m_emptyRecipePages = 0;
+    m_emptyShoppingListPages = 0;
     if (m_p)
         m_p->resetParser();
 }

@@ -73,6 +73,11 @@ public:
 
     // Sends one phase-1 message; a successful reply is parsed and its Remain counts taken over.
     void synchronizePhase1(const QString &body);
+    // Asks for the server's next page of recipes (kScopeRecipes) or shopping lists (kScopeShoppingLists).
+    // A service that keeps counting records still to come while its pages bring none would be asked
+    // forever: the kEmptyPagesAllowed-th such page of a kind is taken as an unreadable reply.
+    void synchronizeServerPage(unsigned kind);
+    static constexpr int kEmptyPagesAllowed = 3;
     // Sends the history message captured by collectIphoneData; its answer, once applied by
     // processResponsePhase1, settles the purchases and deleted names the message carried.
     void synchronizeHistory();
@@ -87,7 +92,7 @@ public:
     void processResponse(const QByteArray &reply);
     // Sends the end-of-session message (its reply is not looked at) and forgets the session.
     void endSession();
-    // Drops the last reply and sets both Remain counts back to -1.
+    // Drops the last reply and sets both Remain counts back to -1 (and forgets the empty pages).
     void resetResponse();
     // Empties the collected nodes, the conflict lists and the upload queues: a run that ends early
     // leaves its records modified, so the next run's first messages carry them again.
@@ -149,6 +154,8 @@ private:
     std::optional<WSResponse> m_response;
     int m_remainRecipes = -1;
     int m_remainShoppingLists = -1;
+    int m_emptyRecipePages = 0;
+    int m_emptyShoppingListPages = 0;
 };
 
 } // namespace mvt

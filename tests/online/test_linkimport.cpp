@@ -1,18 +1,22 @@
 #include "MemorySecretStore.h"
 #include "PublishedRecipe.h"
 #include "RecordingAlerts.h"
+#include "Screenshots.h"
 #include "ScriptedSite.h"
 #include "app/AppDelegate.h"
 #include "app/CustomApplication.h"
 #include "app/ProgramLaunch.h"
 #include "app/RecipeLinkImport.h"
 #include "app/ScreenTable.h"
+#include "recipes/RecipeView.h"
 #include "service/ServiceProcess.h"
 #include "store/Database.h"
+#include "store/Recipe.h"
 #include "store/Statement.h"
 #include "sync/RecipeLinks.h"
 #include "texts/Resource.h"
 
+#include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
@@ -45,6 +49,7 @@ private slots:
     void cleanup();
     void secondStartWithLinkAddsTheRecipe();
     void unknownKeyIsNotAvailable();
+    void pageIsStoredAsTheEditorWouldKeepIt();
     void keyWithSeparatorsMakesNoRequest_data();
     void keyWithSeparatorsMakesNoRequest();
     void linkOfAColdStartIsHandledAfterLaunch();
@@ -175,6 +180,53 @@ void TestLinkImport::unknownKeyIsNotAvailable()
     QCOMPARE(m_alerts->sheets.size(), 1);
     QCOMPARE(m_alerts->sheets.first().message, Resource::Form_RecipeNotAvailable());
     QCOMPARE(importedRecipes(), 0);
+}
+
+// A page the reference service would never serve: an empty and a repeated category, and estimates
+// no recipe editor could hold.
+void TestLinkImport::pageIsStoredAsTheEditorWouldKeepIt()
+{
+    const QByteArray page = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Recipe><Name>Odd soup</Name><IngList>"
+                            "<Ing><Name>Salt</Name><Qty/></Ing></IngList><Prep>Boil</Prep><Comments/>"
+                            "<EstServ>4</EstServ><EstPrepTime>99999999999999999999</EstPrepTime>"
+                            "<EstCalServ>40000</EstCalServ><Img/><Info><Categories><Cat></Cat><Cat>x</Cat><Cat>x</Cat>"
+                            "</Categories><Lng>en</Lng><SharedDate/></Info></Recipe>";
+    test::ScriptedSite site("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
+                            QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+    qputenv("MORVANTELO_SITE_URL", site.baseUrl().toUtf8());
+    QVERIFY(launch());
+    AppDelegate *delegate = m_launch->delegate();
+    QSignalSpy ended(delegate->linkImport(), &RecipeLinkImport::importEnded);
+    delegate->handleGetURLEvent(sharedLink());
+    QVERIFY(ended.wait(20000));
+    const int recipeId = ended.first().first().toInt();
+    QVERIFY2(recipeId > 0, qPrintable(QString::number(recipeId)));
+
+    delegate->store().inspectRecipesList();
+    int index = -1;
+    for (int k = 0; k < delegate->store().recipes()->size(); ++k) {
+        if (delegate->store().recipes()->at(k)->primaryKey() == recipeId)
+            index = k;
+    }
+    QVERIFY(index >= 0);
+    delegate->changeViewWithTag(RecipeView::kViewTag, 0, index);
+    auto *screen = qobject_cast<RecipeView *>(delegate->currentScreen());
+    QVERIFY(screen);
+    QVERIFY(QTest::qWaitForWindowExposed(screen));
+    QVERIFY(test::saveScreenshot(screen->window(), QStringLiteral("link-import-odd-page")));
+    QCOMPARE(screen->inputRecipeName()->text(), QStringLiteral("Odd soup"));
+    QCOMPARE(screen->inputCategory()->text(), QStringLiteral("x"));
+    QCOMPARE(screen->inputEstServings()->text(), QStringLiteral("4"));
+    QCOMPARE(screen->inputEstPrepTime()->text(), QString());
+    QCOMPARE(screen->inputEstCalServing()->text(), QString());
+
+    Statement row(delegate->database().handle(),
+                  "SELECT EstimatedServing || '|' || EstimatedPreparationTime || '|' || EstimatedCaloriesServing || "
+                  "'|' || (SELECT group_concat(CategoryName, ',') FROM RecipeCategories WHERE RecipeId = ?1) "
+                  "FROM Recipes WHERE RecipeId = ?1");
+    row.bind(1, recipeId);
+    QVERIFY(row.next());
+    QCOMPARE(row.columnText(0), QStringLiteral("4|||x"));
 }
 
 void TestLinkImport::keyWithSeparatorsMakesNoRequest_data()

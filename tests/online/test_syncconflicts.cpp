@@ -47,6 +47,8 @@ private slots:
     void cleanupTestCase();
     void answers_data();
     void answers();
+    void cancelLeavesNothingQueuedForTheNextRun();
+    void listDeletedHereTakesTheServerVersion();
 
 private:
     std::unique_ptr<TestService> m_service;
@@ -153,6 +155,76 @@ void TestSyncConflicts::answers()
     QCOMPARE(names(b), settled);
     QCOMPARE(names(a), settled);
     QCOMPARE(b.records(), a.records());
+}
+
+// The reply that raises the conflict also asks for the full copy of a new recipe; Cancel ends the run
+// before that upload, and the next run starts a session of its own.
+void TestSyncConflicts::cancelLeavesNothingQueuedForTheNextRun()
+{
+    const QString account = m_service->newAccount(QStringLiteral("secret pass"));
+    RecordingAlerts alerts;
+    SyncComputer a(deviceA);
+    QVERIFY(a.launch(account, QStringLiteral("secret pass")));
+    a.store().addRecipe();
+    a.store().recipes()->last()->setRecipeName(QStringLiteral("Soup"));
+    a.store().recipes()->last()->unloadData();
+    QCOMPARE(a.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    SyncComputer b(deviceB);
+    QVERIFY(b.launch(account, QStringLiteral("secret pass")));
+    QCOMPARE(b.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    QVERIFY(b.renameRecipe(QStringLiteral("Soup"), QStringLiteral("Soup by B")));
+    QCOMPARE(b.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    QVERIFY(a.renameRecipe(QStringLiteral("Soup"), QStringLiteral("Soup by A")));
+    a.store().addRecipe();
+    a.store().recipes()->last()->setRecipeName(QStringLiteral("Bread"));
+    a.store().recipes()->last()->unloadData();
+
+    {
+        PromptAnswerer cancel({3});
+        QCOMPARE(a.synchronize(1, alerts), Resource::Form_SynchronizationCanceled());
+        QCOMPARE(cancel.asked.size(), 1);
+    }
+    PromptAnswerer skip({2});
+    QCOMPARE(a.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    QCOMPARE(skip.asked.size(), 1);
+    QCOMPARE(names(a), QStringLiteral("Bread:0,Soup by A:1"));
+    QCOMPARE(b.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    QCOMPARE(names(b), QStringLiteral("Bread:0,Soup by B:0"));
+}
+
+// A list deleted here and renamed on the other computer: taking the server's version brings the list
+// back and forgets the deletion, so the next run has nothing to ask.
+void TestSyncConflicts::listDeletedHereTakesTheServerVersion()
+{
+    const QString account = m_service->newAccount(QStringLiteral("secret pass"));
+    RecordingAlerts alerts;
+    SyncComputer a(deviceA);
+    QVERIFY(a.launch(account, QStringLiteral("secret pass")));
+    a.store().addShoppingList();
+    QCOMPARE(a.synchronize(2, alerts), Resource::Form_SynchronizationCompleted());
+    SyncComputer b(deviceB);
+    QVERIFY(b.launch(account, QStringLiteral("secret pass")));
+    QCOMPARE(b.synchronize(2, alerts), Resource::Form_SynchronizationCompleted());
+    renameList(b, QStringLiteral("List by B"));
+    QCOMPARE(b.synchronize(2, alerts), Resource::Form_SynchronizationCompleted());
+    a.use();
+    a.store().inspectShoppingLists();
+    a.store().removeShoppingList(a.store().shoppingLists()->first());
+    QCOMPARE(a.count("SELECT COUNT(*) FROM DeletedShoppingLists"), 1);
+
+    {
+        PromptAnswerer serverVersion({1});
+        QCOMPARE(a.synchronize(2, alerts), Resource::Form_SynchronizationCompleted());
+        QCOMPARE(serverVersion.asked, QStringList{prompt(Resource::Form_ShoppingListIPhoneDeletedServerModified(),
+                                                         QStringLiteral("List by B"), Resource::Form_Delete(),
+                                                         Resource::Form_RemainUpdatedServerVersion())});
+    }
+    QCOMPARE(names(a), QStringLiteral("List by B:0"));
+    QCOMPARE(a.count("SELECT COUNT(*) FROM DeletedShoppingLists"), 0);
+    PromptAnswerer again({2});
+    QCOMPARE(a.synchronize(2, alerts), Resource::Form_SynchronizationCompleted());
+    QCOMPARE(again.asked, QStringList());
+    QCOMPARE(names(a), QStringLiteral("List by B:0"));
 }
 
 QTEST_MAIN(TestSyncConflicts)

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <limits>
+
 using namespace mvt;
 
 namespace {
@@ -107,6 +109,9 @@ private slots:
     void failedCopyLeavesRecipeAndPhoto();
     void copiesOfThisComputerKeepIdsUnique_data();
     void copiesOfThisComputerKeepIdsUnique();
+    void ownCopiesLeaveIdsForNewRows_data();
+    void ownCopiesLeaveIdsForNewRows();
+    void counterStopsAtTheHighestId();
     void linkRecipeIsMarkedModified();
     void commitAndNames();
     void refillsInStoredOrder();
@@ -199,24 +204,75 @@ void TestLocalStoreServerData::failedCopyLeavesRecipeAndPhoto()
 void TestLocalStoreServerData::copiesOfThisComputerKeepIdsUnique_data()
 {
     QTest::addColumn<QString>("device");
-    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("counter");
+    QTest::addColumn<int>("recipeId"); // 0: no recipe copy
+    QTest::addColumn<int>("listId");
     QTest::addColumn<int>("nextId");
-    QTest::newRow("own record above the counter") << here << 500 << 505;
-    QTest::newRow("own record below the counter") << here << 10 << 35;
-    QTest::newRow("another computer's record") << other << 500 << 35;
+    QTest::newRow("own record above the counter") << here << 30 << 500 << 501 << 505;
+    QTest::newRow("own record below the counter") << here << 30 << 10 << 11 << 35;
+    QTest::newRow("another computer's record") << other << 30 << 500 << 501 << 35;
+    QTest::newRow("own list alone") << here << 0 << 0 << 5 << 6;
 }
 
 // The copy's four children take ids first; the next new record comes after all of them.
 void TestLocalStoreServerData::copiesOfThisComputerKeepIdsUnique()
 {
     QFETCH(QString, device);
-    QFETCH(int, id);
+    QFETCH(int, counter);
+    QFETCH(int, recipeId);
+    QFETCH(int, listId);
     QFETCH(int, nextId);
     test::StoreFixture f;
-    QVERIFY(f.exec("UPDATE TableIds SET LastId = 30"));
-    f.store->addRecipe(serverCopy(id, device, 2, QString()));
-    f.store->addShoppingList(ShopListData(id + 1, device, 2, QStringLiteral("MS")));
+    QVERIFY(f.exec(QStringLiteral("UPDATE TableIds SET LastId = %1").arg(counter).toUtf8().constData()));
+    if (recipeId != 0)
+        f.store->addRecipe(serverCopy(recipeId, device, 2, QString()));
+    f.store->addShoppingList(ShopListData(listId, device, 2, QStringLiteral("MS")));
     QCOMPARE(f.db->updateLastId(), nextId);
+}
+
+void TestLocalStoreServerData::ownCopiesLeaveIdsForNewRows_data()
+{
+    constexpr int highest = std::numeric_limits<int>::max();
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("counter");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("leavesRoom");
+    QTest::newRow("another computer's highest id") << other << 30 << highest << true;
+    QTest::newRow("own highest id") << here << 30 << highest << false;
+    QTest::newRow("own id leaving fewer than kept free")
+        << here << 30 << highest - LocalStore::kIdsKeptFree + 1 << false;
+    QTest::newRow("own id leaving as many as kept free") << here << 30 << highest - LocalStore::kIdsKeptFree << true;
+    // Records this computer made after its counter had gone that far come back from the service.
+    QTest::newRow("own id the counter has passed") << here << 2000000000 << 1999999999 << true;
+    QTest::newRow("own id at the counter") << here << 2000000000 << 2000000000 << true;
+    QTest::newRow("own id above a high counter") << here << 2000000000 << 2000000001 << false;
+}
+
+void TestLocalStoreServerData::ownCopiesLeaveIdsForNewRows()
+{
+    QFETCH(QString, device);
+    QFETCH(int, counter);
+    QFETCH(int, id);
+    QFETCH(bool, leavesRoom);
+    test::StoreFixture f;
+    QVERIFY(f.exec(QStringLiteral("UPDATE TableIds SET LastId = %1").arg(counter).toUtf8().constData()));
+    QCOMPARE(f.store->leavesRoomForNewIds(id, device), leavesRoom);
+}
+
+// Past the highest id a row may hold the counter would go round to negative ids: it stops there, and
+// a copy that would take it there is not stored.
+void TestLocalStoreServerData::counterStopsAtTheHighestId()
+{
+    constexpr int highest = std::numeric_limits<int>::max();
+    test::StoreFixture f;
+    QVERIFY(f.exec("UPDATE TableIds SET LastId = 30"));
+    const QString before = f.snapshot();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, f.store->addRecipe(serverCopy(highest, here, 2, QString())));
+    QCOMPARE(f.snapshot(), before);
+    QVERIFY(f.exec("UPDATE TableIds SET LastId = 2147483646"));
+    QCOMPARE(f.db->updateLastId(), highest);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, f.db->updateLastId());
+    QCOMPARE(f.count("SELECT LastId FROM TableIds"), highest);
 }
 
 void TestLocalStoreServerData::linkRecipeIsMarkedModified()

@@ -197,6 +197,22 @@ void TestRecipeLinks::sharedRecipePage_data()
     QTest::newRow("two recipes: the second counts")
         << "<List><Recipe><Name>First</Name></Recipe><Recipe><Name>Second</Name></Recipe></List>"
         << "Second|-|-|-|-|-|-|-|-||" << 2;
+    QTest::newRow("empty and repeated categories kept once")
+        << "<Recipe><Name>Tea</Name><Cat></Cat><Cat>x</Cat><Cat>x</Cat><Cat/><Cat>y</Cat><Cat>x</Cat><Cat>X</Cat>"
+           "</Recipe>"
+        << "Tea|-|-|-|-|-|-|-|-||x,y,X" << 1;
+    QTest::newRow("estimates past the editor's range not given")
+        << "<Recipe><Name>Tea</Name><EstServ>32767</EstServ><EstPrepTime>99999999999999999999</EstPrepTime>"
+           "<EstCalServ>32768</EstCalServ></Recipe>"
+        << "Tea|-|-|32767|-|-|-|-|-||" << 1;
+    QTest::newRow("estimates that are no whole number not given")
+        << "<Recipe><Name>Tea</Name><EstServ>-5</EstServ><EstPrepTime>3.5</EstPrepTime><EstCalServ>12a</EstCalServ>"
+           "</Recipe>"
+        << "Tea|-|-|-|-|-|-|-|-||" << 1;
+    QTest::newRow("estimates with blanks and leading zeros")
+        << "<Recipe><Name>Tea</Name><EstServ>\n 4 \n</EstServ><EstPrepTime>007</EstPrepTime><EstCalServ>0</EstCalServ>"
+           "</Recipe>"
+        << "Tea|-|-|4|7|0|-|-|-||" << 1;
     QTest::newRow("malformed") << "<Recipe><Name>Broken</Recipe>"
                                << "none" << 0;
     QTest::newRow("no recipe") << "<html><body>Not found</body></html>"
