@@ -69,7 +69,7 @@ void fillCategoryChecks(CategoryChecks &rows, LocalStore &store, const std::func
 }
 
 CategoryChecklist::CategoryChecklist(std::shared_ptr<CategoryChecks> rows, const Look &look, QWidget *parent)
-    : QTableView(parent), m_rows(std::move(rows)), m_model(new Model(m_rows, this))
+    : ListTableView(parent), m_rows(std::move(rows)), m_model(new Model(m_rows, this))
 {
     setModel(m_model);
     setShowGrid(false);

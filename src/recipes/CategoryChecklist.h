@@ -1,9 +1,10 @@
 #pragma once
 
+#include "shell/ListTableView.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
-#include <QTableView>
 
 #include <functional>
 #include <memory>
@@ -29,7 +30,7 @@ void fillCategoryChecks(CategoryChecks &rows, LocalStore &store, const std::func
 
 // A table of category names with a check picture per row; a click anywhere in a row flips its tick
 // at once and leaves no row selected, so the next click on it flips it back.
-class CategoryChecklist : public QTableView
+class CategoryChecklist : public ListTableView
 {
     Q_OBJECT
 

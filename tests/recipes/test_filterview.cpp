@@ -42,6 +42,8 @@ private slots:
     void storedFilterKeepsRecipesCarryingEveryName();
     void popoverTicksTheStoredFilter();
     void checklistClickFlipsItsRow();
+    void checklistPressFlipsThePressedRowOnce_data();
+    void checklistPressFlipsThePressedRowOnce();
     void filterStoresTheTickedNamesAndShowsAFreshScreen();
     void filterWithNothingTickedShowsEveryRecipe();
     void cancelChangesNothing();
@@ -137,6 +139,28 @@ void TestFilterView::checklistClickFlipsItsRow()
     QCOMPARE(ticks(content), QList<bool>({false, false}));
     clickCell(content->filterTableView(), 1, kCheckColumn);
     QCOMPARE(ticks(content), QList<bool>({false, true}));
+}
+
+void TestFilterView::checklistPressFlipsThePressedRowOnce_data()
+{
+    QTest::addColumn<QList<QPoint>>("moves");
+    QTest::newRow("one pixel") << QList<QPoint>{{1, 0}};
+    QTest::newRow("down to the next row") << QList<QPoint>{{0, 8}, {0, 18}, {0, 22}};
+    QTest::newRow("down and back") << QList<QPoint>{{0, 22}, {1, 1}};
+}
+
+// The pointer moving a little while the button is held is still one click, on the row it pressed.
+void TestFilterView::checklistPressFlipsThePressedRowOnce()
+{
+    QFETCH(QList<QPoint>, moves);
+    FilterView *screen = openFilter();
+    QVERIFY(screen);
+    FilterModalView *content = openPopover(screen);
+    QVERIFY(content);
+    test::pressMoveRelease(content->filterTableView(), 0, 1, moves);
+    QCOMPARE(ticks(content), QList<bool>({true, false}));
+    test::pressMoveRelease(content->filterTableView(), 0, 1, moves);
+    QCOMPARE(ticks(content), QList<bool>({false, false}));
 }
 
 void TestFilterView::filterStoresTheTickedNamesAndShowsAFreshScreen()
