@@ -5,7 +5,6 @@
 
 #include "app/AppDelegate.h"
 #include "recipes/CategoriesControlView.h"
-#include "recipes/EstimateCheck.h"
 #include "recipes/IngredientCellDelegate.h"
 #include "recipes/IngredientTableModel.h"
 #include "recipes/LanguageNames.h"
@@ -13,6 +12,7 @@
 #include "shell/HeaderView.h"
 #include "shell/ScreenDialogs.h"
 #include "store/Category.h"
+#include "store/EstimateCheck.h"
 #include "store/Ingredient.h"
 #include "store/LocalStore.h"
 #include "store/Recipe.h"

@@ -1,5 +1,7 @@
 #include "sync/SharedRecipeParser.h"
 
+#include "store/EstimateCheck.h"
+
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -17,9 +19,6 @@ bool isRecipeField(const QString &name)
     return fields.contains(name);
 }
 
-// The largest estimate the recipe editor accepts.
-constexpr int kLargestEstimate = 32767;
-
 // A whole number the editor accepts, written plainly; anything else is not given. An estimate stored
 // as received would be read back as some other number (a huge one as -1).
 std::optional<QString> editorEstimate(const std::optional<QString> &text)
@@ -30,7 +29,7 @@ std::optional<QString> editorEstimate(const std::optional<QString> &text)
     const QRegularExpressionMatch match = wholeNumber.match(*text);
     bool ok = false;
     const int value = match.hasMatch() ? match.captured(1).toInt(&ok) : 0;
-    if (!ok || value > kLargestEstimate)
+    if (!ok || value > EstimateCheck::kLargest)
         return std::nullopt;
     return QString::number(value);
 }

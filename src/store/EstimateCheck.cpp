@@ -1,4 +1,4 @@
-#include "recipes/EstimateCheck.h"
+#include "store/EstimateCheck.h"
 
 #include <limits>
 
