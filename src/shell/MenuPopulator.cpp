@@ -181,8 +181,7 @@ void MenuPopulator::populateApplicationMenu(QMenu *menu, QMainWindow *window)
     QObject::connect(addItem(menu, "about", aboutTitle), &QAction::triggered, menu, [window, aboutTitle] {
         ShellController *controller = ShellController::instance();
         const QString version = controller ? controller->appVersion() : QCoreApplication::applicationVersion();
-        MenuDialogs::instance().showAbout(window, aboutTitle,
-                                          QStringLiteral("%1 %2").arg(productName(), version.toHtmlEscaped()));
+        MenuDialogs::instance().showAbout(window, aboutTitle, QStringLiteral("%1 %2").arg(productName(), version));
     });
 
     QObject::connect(addItem(menu, "checkForUpdates", Resource::Form_CheckForUpdates()), &QAction::triggered, menu, [] {
