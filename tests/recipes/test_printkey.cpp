@@ -8,7 +8,9 @@
 #include "shell/MenuDialogs.h"
 #include "shell/PrintSettings.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QProcess>
 #include <QtTest>
@@ -63,11 +65,15 @@ void TestPrintKey::printsTheRecipeReachedByARowClick()
     QTest::mouseClick(program.screenAs<MasterView>()->menuRecipeButton(), Qt::LeftButton);
     auto *list = program.screenAs<RecipeListView>();
     QVERIFY(list);
+    const QAction *print = program.window()->menuBar()->findChild<QAction *>(QStringLiteral("print"));
+    QVERIFY(!print->isEnabled());
     pressPrintKey(program.window());
     QCOMPARE(panel.panels, 0);
 
     test::clickCell(list->tableView(), 0, RecipeRows::NameColumn);
     QVERIFY(program.screenAs<RecipeView>());
+    // The item shows the new screen's state before any key or menu asks for it.
+    QVERIFY(print->isEnabled());
     pressPrintKey(program.window());
     MenuDialogs::setInstance(nullptr);
     QCOMPARE(panel.panels, 1);
