@@ -3,6 +3,7 @@
 #include "app/CustomApplication.h"
 #include "app/DesktopUpdaterUi.h"
 #include "app/RecipeLinkImport.h"
+#include "platform/Alerts.h"
 #include "platform/MacAddress.h"
 #include "shell/MenuPopulator.h"
 #include "shell/Screen.h"
@@ -22,7 +23,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLocale>
-#include <QMessageBox>
 
 #include <algorithm>
 #include <iterator>
@@ -47,8 +47,9 @@ bool isKnownLanguage(const QString &code)
 } // namespace
 
 AppDelegate::AppDelegate(SecretStore &secrets, QObject *parent)
-    : QObject(parent), m_secrets(secrets),
-      m_reportFailure([](const QString &text) { QMessageBox::critical(nullptr, QStringLiteral("Morvantelo"), text); }),
+    : QObject(parent), m_secrets(secrets), m_reportFailure([](const QString &text) {
+          Alerts::current().runPanel(Alerts::Style::Critical, text, QString(), Resource::Form_OK(), QString());
+      }),
       m_updateFirstCheckMs(Updater::firstCheckMs), m_updateNextCheckMs(Updater::nextCheckMs)
 {
     ShellController::setInstance(this);

@@ -1,10 +1,11 @@
 #include "app/ProgramLaunch.h"
 
+#include "platform/Alerts.h"
 #include "platform/SingleInstance.h"
 #include "shell/StartUpWindowController.h"
+#include "texts/Resource.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,8 +14,9 @@ namespace mvt {
 ProgramLaunch::ProgramLaunch(SecretStore &secrets, QString argument, ScreenRegistration registerScreens,
                              QObject *parent)
     : QObject(parent), m_secrets(secrets), m_argument(std::move(argument)),
-      m_registerScreens(std::move(registerScreens)),
-      m_reportFailure([](const QString &text) { QMessageBox::critical(nullptr, QStringLiteral("Morvantelo"), text); })
+      m_registerScreens(std::move(registerScreens)), m_reportFailure([](const QString &text) {
+          Alerts::current().runPanel(Alerts::Style::Critical, text, QString(), Resource::Form_OK(), QString());
+      })
 {}
 
 ProgramLaunch::~ProgramLaunch()

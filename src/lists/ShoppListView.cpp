@@ -127,8 +127,9 @@ void ShoppListView::drawBoxes()
 {
     m_inputShoppListName = new BGImageTextField(m_shoppListViewBox);
     m_inputShoppListName->setReadOnly(true);
-    // Read-only: the focus that a hidden tile gives up goes on to the items, not into the name.
-    m_inputShoppListName->setFocusPolicy(Qt::ClickFocus);
+    // Read-only and changed through its button: neither a press nor the focus a hidden tile gives up
+    // goes into the name.
+    m_inputShoppListName->setFocusPolicy(Qt::NoFocus);
     m_inputShoppListName->setValidator(new CustomTextFieldFormatter(kNameLength, m_inputShoppListName));
     m_inputShoppListName->setButtonImage(QStringLiteral("BulletGo.png"));
     m_inputShoppListName->setButtonTarget(this);

@@ -18,6 +18,7 @@ public:
     {
         Warning,
         Informational,
+        Critical,
     };
 
     virtual ~Alerts() = default;

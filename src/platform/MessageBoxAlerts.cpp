@@ -1,5 +1,8 @@
 #include "platform/MessageBoxAlerts.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -9,7 +12,44 @@ namespace {
 
 QMessageBox::Icon iconOf(Alerts::Style style)
 {
-    return style == Alerts::Style::Warning ? QMessageBox::Warning : QMessageBox::Information;
+    switch (style) {
+    case Alerts::Style::Warning:
+        return QMessageBox::Warning;
+    case Alerts::Style::Critical:
+        return QMessageBox::Critical;
+    case Alerts::Style::Informational:
+        break;
+    }
+    return QMessageBox::Information;
+}
+
+// The window a panel belongs to: the program's main window once it is shown.
+QWidget *mainWindow()
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (qobject_cast<QMainWindow *>(window) && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+// The texts come from the service, from names the user typed and from file names: each label shows
+// its characters, never markup (a link to follow, a picture to load). The labels exist once their
+// texts are set.
+void showLabelsAsPlainText(QMessageBox &box)
+{
+    for (QLabel *label : box.findChildren<QLabel *>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+    }
+}
+
+// The window manager is asked for a title bar alone; a close request it offers anyway closes the box
+// with its default answer. Set after the modality, which sets the window type and its controls anew.
+void askForTitleBarOnly(QMessageBox &box)
+{
+    box.setWindowFlags((box.windowFlags() & Qt::WindowType_Mask) | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 }
 
 } // namespace
@@ -17,13 +57,15 @@ QMessageBox::Icon iconOf(Alerts::Style style)
 bool MessageBoxAlerts::runPanel(Style style, const QString &title, const QString &text, const QString &defaultButton,
                                 const QString &alternateButton)
 {
-    QMessageBox box;
+    QMessageBox box(mainWindow());
     box.setWindowTitle(QStringLiteral("Morvantelo"));
     box.setWindowModality(Qt::ApplicationModal);
+    askForTitleBarOnly(box);
     box.setTextFormat(Qt::PlainText);
     box.setIcon(iconOf(style));
     box.setText(title);
     box.setInformativeText(text);
+    showLabelsAsPlainText(box);
     QPushButton *defaultChoice = box.addButton(defaultButton, QMessageBox::AcceptRole);
     QPushButton *alternateChoice =
         alternateButton.isEmpty() ? nullptr : box.addButton(alternateButton, QMessageBox::ActionRole);
@@ -40,11 +82,13 @@ void MessageBoxAlerts::showSheet(QWidget *window, Style style, const QString &me
     auto *box = new QMessageBox(window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(QStringLiteral("Morvantelo"));
+    box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    askForTitleBarOnly(*box);
     box->setTextFormat(Qt::PlainText);
     box->setIcon(iconOf(style));
     box->setText(message);
+    showLabelsAsPlainText(*box);
     box->setDefaultButton(box->addButton(button, QMessageBox::AcceptRole));
-    box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     if (closed)
         QObject::connect(box, &QMessageBox::finished, box, [closed = std::move(closed)](int) { closed(); });
     box->open();

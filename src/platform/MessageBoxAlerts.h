@@ -4,8 +4,9 @@
 
 namespace mvt {
 
-// Alerts as Qt message boxes: a panel is an application-modal box run in its own loop, a sheet a
-// window-modal box opened over the window that deletes itself when closed.
+// Alerts as Qt message boxes: a panel is an application-modal box over the main window run in its own
+// loop, a sheet a window-modal box opened over the window that deletes itself when closed. Both are
+// titled only and show their texts as plain text.
 class MessageBoxAlerts : public Alerts
 {
 public:

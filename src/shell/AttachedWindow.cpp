@@ -53,6 +53,17 @@ double flipHeight(const QWidget *host)
     return screen ? screen->geometry().height() : 0;
 }
 
+// The one of an axis' start, middle and end that lies nearest to the position.
+double nearestFraction(double position, double length)
+{
+    double best = 0;
+    for (const double fraction : {0.5, 1.0}) {
+        if (std::abs(position - fraction * length) < std::abs(position - best * length))
+            best = fraction;
+    }
+    return best;
+}
+
 } // namespace
 
 QPointF AttachedWindow::attachmentPoint(QWidget *window, const QWidget *widget, const QPointF &point)
@@ -89,6 +100,7 @@ AttachedWindow::AttachedWindow(QWidget *view, const QPointF &point, QWidget *hos
     view->show();
     if (m_side == SideAutomatic)
         m_side = _bestSideForAutomaticPosition();
+    attachToAnchor();
     _updateGeometry();
     _updateBackground();
 
@@ -155,9 +167,11 @@ void AttachedWindow::resignKey()
 
 bool AttachedWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == m_host || watched == m_view) && event->type() == QEvent::Resize) {
-        // A new host size moves the anchor on screen; a new view size changes the whole outline.
+    if (watched == m_view && event->type() == QEvent::Resize) {
+        // A new view size changes the whole outline.
         _redisplay();
+    } else if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && isOnAnchorChain(watched)) {
+        followAnchor();
     } else if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         auto *target = static_cast<QWidget *>(watched);
         if (contains(target))
@@ -174,6 +188,50 @@ void AttachedWindow::hideEvent(QHideEvent *event)
     // Ordering the popover out takes key status from it like any other loss.
     if (m_isKey)
         resignKey();
+}
+
+// The screens lay their widgets out again on every resize, each from its own edges or middle; the
+// widget under the point tells which of them the point moves with. A point on no widget keeps its
+// place as it was given, from the host's lower left.
+void AttachedWindow::attachToAnchor()
+{
+    if (!m_host)
+        return;
+    const QPointF inHost(m_point.x(), parentHeight() - m_point.y());
+    QWidget *anchor = m_host->childAt(inHost.toPoint());
+    for (const QWidget *widget = anchor; widget && widget != m_host; widget = widget->parentWidget()) {
+        if (qobject_cast<const AttachedWindow *>(widget))
+            anchor = nullptr;
+    }
+    m_anchor = anchor ? anchor : m_host.data();
+    const QPointF local = m_anchor->mapFrom(m_host, inHost);
+    m_anchorFraction =
+        anchor ? QPointF(nearestFraction(local.x(), anchor->width()), nearestFraction(local.y(), anchor->height()))
+               : QPointF(0, 1);
+    m_anchorOffset =
+        local - QPointF(m_anchorFraction.x() * m_anchor->width(), m_anchorFraction.y() * m_anchor->height());
+}
+
+void AttachedWindow::followAnchor()
+{
+    if (!m_host || !m_anchor)
+        return;
+    const QPointF local(m_anchorFraction.x() * m_anchor->width() + m_anchorOffset.x(),
+                        m_anchorFraction.y() * m_anchor->height() + m_anchorOffset.y());
+    const QPointF inHost = m_anchor->mapTo(m_host, local);
+    // The same point may stand for another place once the host's height has changed.
+    m_point = QPointF(inHost.x(), parentHeight() - inHost.y());
+    _redisplay();
+}
+
+// The anchor and every widget between it and the host: a new size or place of any of them moves
+// the point.
+bool AttachedWindow::isOnAnchorChain(const QObject *object) const
+{
+    if (!m_anchor || !m_host || !object->isWidgetType())
+        return false;
+    const auto *widget = static_cast<const QWidget *>(object);
+    return widget == m_anchor || (widget->isAncestorOf(m_anchor) && (widget == m_host || m_host->isAncestorOf(widget)));
 }
 
 double AttachedWindow::parentHeight() const

@@ -33,6 +33,9 @@ enum AttachedWindowSide
 // every screen widget. Its frame and outline are worked out with the origin at the lower left, y
 // upwards, in the coordinates the screens use (the content plus the title bar height).
 //
+// While the window's size changes it stays attached to its point: the point keeps its place on the
+// widget it lay on when the popover opened, by that widget's nearest edge or its middle on each axis.
+//
 // It is "key" from makeKeyAndOrderFront until focus or a press goes elsewhere in the main window,
 // or the application is deactivated; each such loss is reported once to the controller.
 class AttachedWindow : public QWidget
@@ -102,6 +105,9 @@ private:
     void _appendArrowToPath(QPainterPath &path, int edge) const;
     void _redisplay();
 
+    void attachToAnchor();
+    void followAnchor();
+    bool isOnAnchorChain(const QObject *object) const;
     double parentHeight() const;
     QRectF visibleFrame() const;
     bool contains(const QWidget *widget) const;
@@ -122,6 +128,11 @@ private:
     QPointF m_point;
     int m_side;
     double m_distance;
+    // Where the point lies on the anchor: a fraction of its size on each axis (0, 0.5 or 1) and an
+    // offset from there, in the anchor's own coordinates.
+    QPointer<QWidget> m_anchor;
+    QPointF m_anchorFraction;
+    QPointF m_anchorOffset;
     QRectF m_viewFrame;
     QRectF m_frame;
     bool m_resizing = false;

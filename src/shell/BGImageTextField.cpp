@@ -16,6 +16,9 @@ constexpr int kHeightAllowance = 3;
 
 BGImageTextField::BGImageTextField(QWidget *parent) : QLineEdit(parent)
 {
+    // Presses are the button's or nobody's: they never make the field the one that edits, which
+    // is where the edit keys and the menu bar's edit items would act.
+    setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
 }
 

@@ -10,7 +10,7 @@ namespace mvt {
 // A text field with an optional title image at its left end and an image button at its right end.
 // A release inside the button invokes the action (a slot or invokable method name, no arguments)
 // on the target. Presses outside the button are swallowed: the field neither edits nor selects
-// through them.
+// through them, and no press gives it the focus.
 class BGImageTextField : public QLineEdit
 {
     Q_OBJECT

@@ -1,7 +1,9 @@
 #include "shell/MenuDialogs.h"
 
+#include "platform/Alerts.h"
+#include "texts/Resource.h"
+
 #include <QDialog>
-#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 
@@ -22,9 +24,10 @@ void MenuDialogs::setInstance(MenuDialogs *dialogs)
     g_dialogs = dialogs;
 }
 
-void MenuDialogs::showAbout(QWidget *parent, const QString &title, const QString &text)
+// The program's own panel: titled only, its texts plain.
+void MenuDialogs::showAbout(QWidget *, const QString &title, const QString &text)
 {
-    QMessageBox::about(parent, title, text);
+    Alerts::current().runPanel(Alerts::Style::Informational, title, text, Resource::Form_OK(), QString());
 }
 
 void MenuDialogs::runPageLayout(QWidget *parent, QPrinter &printer)

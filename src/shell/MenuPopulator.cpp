@@ -1,6 +1,7 @@
 #include "shell/MenuPopulator.h"
 
 #include "shell/MenuDialogs.h"
+#include "shell/MenuItemValidator.h"
 #include "shell/PrintSettings.h"
 #include "shell/Screen.h"
 #include "shell/ShellController.h"
@@ -15,6 +16,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+
+#include <optional>
 
 namespace mvt {
 
@@ -61,9 +64,59 @@ enum class EditAction
     SelectAll
 };
 
-// The edit items act on whatever text widget has the focus, as the responder chain did.
-bool sendEditAction(EditAction action)
+// Whether the focused widget holds text, and whether that text takes edits: read-only text may be
+// copied and selected but never cut or pasted into, whatever the widget's own cut() and paste() do.
+std::optional<bool> focusedTextIsEditable()
 {
+    QWidget *focus = QApplication::focusWidget();
+    if (const auto *line = qobject_cast<QLineEdit *>(focus))
+        return !line->isReadOnly();
+    if (const auto *plain = qobject_cast<QPlainTextEdit *>(focus))
+        return !plain->isReadOnly();
+    if (const auto *rich = qobject_cast<QTextEdit *>(focus))
+        return !rich->isReadOnly();
+    return std::nullopt;
+}
+
+bool focusHoldsText()
+{
+    return focusedTextIsEditable().has_value();
+}
+
+bool focusTakesEdits()
+{
+    return focusedTextIsEditable().value_or(false);
+}
+
+// A table selects all of its rows only when it allows more than one to be selected.
+bool focusSelectsAll()
+{
+    if (focusHoldsText())
+        return true;
+    const auto *view = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
+    return view && view->selectionMode() != QAbstractItemView::SingleSelection &&
+           view->selectionMode() != QAbstractItemView::NoSelection;
+}
+
+bool canAnswer(EditAction action)
+{
+    switch (action) {
+    case EditAction::Cut:
+    case EditAction::Paste:
+        return focusTakesEdits();
+    case EditAction::Copy:
+        return focusHoldsText();
+    case EditAction::SelectAll:
+        return focusSelectsAll();
+    }
+    return false;
+}
+
+// The edit items act on whatever text widget has the focus, as the responder chain did.
+void sendEditAction(EditAction action)
+{
+    if (!canAnswer(action))
+        return;
     QWidget *focus = QApplication::focusWidget();
     auto apply = [action](auto *editor) {
         switch (action) {
@@ -80,36 +133,15 @@ bool sendEditAction(EditAction action)
             editor->selectAll();
             break;
         }
-        return true;
     };
     if (auto *line = qobject_cast<QLineEdit *>(focus))
-        return apply(line);
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))
-        return apply(plain);
-    if (auto *rich = qobject_cast<QTextEdit *>(focus))
-        return apply(rich);
-    if (auto *view = qobject_cast<QAbstractItemView *>(focus); view && action == EditAction::SelectAll) {
+        apply(line);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))
+        apply(plain);
+    else if (auto *rich = qobject_cast<QTextEdit *>(focus))
+        apply(rich);
+    else if (auto *view = qobject_cast<QAbstractItemView *>(focus))
         view->selectAll();
-        return true;
-    }
-    return false;
-}
-
-bool focusTakesEditActions()
-{
-    QWidget *focus = QApplication::focusWidget();
-    return qobject_cast<QLineEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus) ||
-           qobject_cast<QTextEdit *>(focus);
-}
-
-// A table selects all of its rows only when it allows more than one to be selected.
-bool focusSelectsAll()
-{
-    if (focusTakesEditActions())
-        return true;
-    const auto *view = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
-    return view && view->selectionMode() != QAbstractItemView::SingleSelection &&
-           view->selectionMode() != QAbstractItemView::NoSelection;
 }
 
 } // namespace
@@ -149,8 +181,7 @@ void MenuPopulator::populateApplicationMenu(QMenu *menu, QMainWindow *window)
     QObject::connect(addItem(menu, "about", aboutTitle), &QAction::triggered, menu, [window, aboutTitle] {
         ShellController *controller = ShellController::instance();
         const QString version = controller ? controller->appVersion() : QCoreApplication::applicationVersion();
-        MenuDialogs::instance().showAbout(window, aboutTitle,
-                                          QStringLiteral("%1 %2").arg(productName(), version.toHtmlEscaped()));
+        MenuDialogs::instance().showAbout(window, aboutTitle, QStringLiteral("%1 %2").arg(productName(), version));
     });
 
     QObject::connect(addItem(menu, "checkForUpdates", Resource::Form_CheckForUpdates()), &QAction::triggered, menu, [] {
@@ -185,11 +216,8 @@ void MenuPopulator::populateFileMenu(QMenu *menu, QMainWindow *window)
         if (MenuDialogs::instance().runPrintPanel(window, printer))
             screen->print(printer);
     });
-    // Print follows the current screen; the shortcut needs it current before the menu is ever opened.
-    auto refresh = [print] { print->setEnabled(currentScreenCanPrint()); };
-    refresh();
-    QObject::connect(menu, &QMenu::aboutToShow, print, refresh);
-    QObject::connect(qApp, &QApplication::focusChanged, print, refresh);
+    auto *validator = new MenuItemValidator(menu);
+    validator->addRule(print, currentScreenCanPrint);
 }
 
 void MenuPopulator::populateEditMenu(QMenu *menu)
@@ -206,27 +234,13 @@ void MenuPopulator::populateEditMenu(QMenu *menu)
         {"paste", Resource::Form_Paste(), QKeySequence(Qt::CTRL | Qt::Key_V), EditAction::Paste},
         {"selectAll", Resource::Form_SelectAll(), QKeySequence(Qt::CTRL | Qt::Key_A), EditAction::SelectAll},
     };
-    QList<QAction *> textActions;
-    QAction *selectAll = nullptr;
+    auto *validator = new MenuItemValidator(menu);
     for (const auto &item : items) {
         QAction *action = addItem(menu, item.name, item.title, item.key);
         const EditAction kind = item.action;
         QObject::connect(action, &QAction::triggered, menu, [kind] { sendEditAction(kind); });
-        if (kind == EditAction::SelectAll)
-            selectAll = action;
-        else
-            textActions.append(action);
+        validator->addRule(action, [kind] { return canAnswer(kind); });
     }
-    // Each item is enabled only while the focused widget can answer it; the shortcuts follow the focus too.
-    auto refresh = [textActions, selectAll] {
-        const bool enabled = focusTakesEditActions();
-        for (QAction *action : textActions)
-            action->setEnabled(enabled);
-        selectAll->setEnabled(focusSelectsAll());
-    };
-    refresh();
-    QObject::connect(menu, &QMenu::aboutToShow, menu, refresh);
-    QObject::connect(qApp, &QApplication::focusChanged, menu, refresh);
 }
 
 void MenuPopulator::populateWindowMenu(QMenu *menu, QMainWindow *window)

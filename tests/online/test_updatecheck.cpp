@@ -1,5 +1,6 @@
 #include "MemorySecretStore.h"
 #include "RecordingAlerts.h"
+#include "Screenshots.h"
 #include "ScriptedSite.h"
 #include "app/AppDelegate.h"
 #include "app/CustomApplication.h"
@@ -9,7 +10,10 @@
 #include "sync/Updater.h"
 #include "texts/Resource.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -28,6 +32,7 @@ private slots:
     void eachReplyCodeGivesItsPanel_data();
     void eachReplyCodeGivesItsPanel();
     void codeInAnotherLetterCaseIsShownWithClose();
+    void markupInTheReplyIsShownAsText();
     void stoppedServiceShowsTheFailure();
     void twoChecksAtOnceGiveTwoPanels();
     void noAnswerWithinFourteenAndAHalfSecondsIsCancelled();
@@ -136,6 +141,45 @@ void TestUpdateCheck::codeInAnotherLetterCaseIsShownWithClose()
     QVERIFY(panel.text.isEmpty());
     QCOMPARE(panel.defaultButton, QStringLiteral("Close"));
     QVERIFY(panel.alternateButton.isEmpty());
+    QVERIFY(m_browser.opened.isEmpty());
+}
+
+// The reply's version text goes into the real panel as the characters it is: no link to follow and
+// no picture loaded from the disk.
+void TestUpdateCheck::markupInTheReplyIsShownAsText()
+{
+    const QString version = QStringLiteral("<a href=\"http://evil.example/x.sh\">1.3.0</a>"
+                                           "<img src=\"file://%1/Morvantelo/Recipe-1-a.png\">")
+                                .arg(m_data->path());
+    test::ScriptedSite site(test::ScriptedSite::envelope("true|||MINOR|" + version.toHtmlEscaped().toUtf8()));
+    qputenv("MORVANTELO_SERVICE_URL", site.baseUrl().toUtf8());
+    m_alerts.reset();
+    QStringList shown;
+    bool pictured = false;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        answer.stop();
+        for (const QLabel *label : box->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty())
+                shown << (label->textFormat() == Qt::PlainText ? label->text() : QStringLiteral("<as markup>"));
+        }
+        pictured = test::saveScreenshot(box, QStringLiteral("update-panel-markup-as-text"));
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == Resource::Form_Close())
+                button->click();
+        }
+    });
+    answer.start(20);
+    qobject_cast<CustomApplication *>(QCoreApplication::instance())->checkForUpdates();
+    QTRY_VERIFY_WITH_TIMEOUT(m_delegate->findChildren<Updater *>().isEmpty(), 20000);
+    shown.sort();
+    QStringList expected{Resource::Form_NewVersion(), Resource::Form_LatestVersion() + QStringLiteral(": ") + version};
+    expected.sort();
+    QCOMPARE(shown, expected);
+    QVERIFY(pictured);
     QVERIFY(m_browser.opened.isEmpty());
 }
 

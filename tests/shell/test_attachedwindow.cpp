@@ -59,6 +59,8 @@ private slots:
     void clickOutsideReportsKeyLossOnce();
     void focusLeavingDeactivationAndClosingReportKeyLoss();
     void screenshotFollowsTheOutline();
+    void popoverFollowsTheWidgetUnderItsPoint_data();
+    void popoverFollowsTheWidgetUnderItsPoint();
 
 private:
     test::RecordingController m_controller;
@@ -374,6 +376,71 @@ void TestAttachedWindow::screenshotFollowsTheOutline()
     QVERIFY2(!hostShows(at(60, 3)), "the arrow reaches almost to the point");
     QVERIFY2(hostShows(at(60, -3)), "nothing is drawn above the point");
     QVERIFY2(at(60, 98).red() < 0x30, "the shadow falls below the popover");
+}
+
+namespace {
+
+// A host laid out as the screens are: a bar along the top, a field centred along the bottom and
+// a table filling what is left, all set again from the host's size on every resize.
+class LaidOutHost : public QWidget
+{
+public:
+    LaidOutHost()
+    {
+        bar->setObjectName(QStringLiteral("bar"));
+        field->setObjectName(QStringLiteral("field"));
+        table->setObjectName(QStringLiteral("table"));
+        resize(800, 578);
+    }
+
+    QWidget *bar = new QWidget(this);
+    QWidget *field = new QWidget(this);
+    QWidget *table = new QWidget(this);
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        bar->setGeometry(0, 0, width(), 84);
+        field->setGeometry(width() / 5, height() - 60, 3 * width() / 5, 24);
+        table->setGeometry(width() / 5, 100, 3 * width() / 5, height() - 200);
+    }
+};
+
+} // namespace
+
+void TestAttachedWindow::popoverFollowsTheWidgetUnderItsPoint_data()
+{
+    // Points in the host's lower-left coordinates at 800 x 578, and where they belong at 1200 x 900.
+    QTest::addColumn<QPointF>("point");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QPointF>("there");
+    QTest::newRow("under the middle of the top bar")
+        << QPointF(400, 496) << int(SideBelow) << "bar" << QPointF(600, 818);
+    QTest::newRow("above the middle of the bottom field")
+        << QPointF(400, 48) << int(SideAbove) << "field" << QPointF(600, 48);
+    QTest::newRow("near the table's top left")
+        << QPointF(170, 470) << int(SideBelowRightward) << "table" << QPointF(250, 792);
+}
+
+void TestAttachedWindow::popoverFollowsTheWidgetUnderItsPoint()
+{
+    QFETCH(QPointF, point);
+    QFETCH(int, side);
+    QFETCH(QString, widget);
+    QFETCH(QPointF, there);
+    LaidOutHost host;
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(host.childAt(QPointF(point.x(), 578 - point.y()).toPoint()) == host.findChild<QWidget *>(widget));
+    AttachedWindow *popover = AttachedWindow::create(makeView(100, 60), point, &host, side, 0);
+    popover->makeKeyAndOrderFront();
+    host.resize(1000, 700);
+    host.resize(1200, 900);
+    AttachedWindow *fresh = AttachedWindow::create(makeView(100, 60), there, &host, side, 0);
+    QCOMPARE(popover->geometry(), fresh->geometry());
+    host.resize(800, 578);
+    QCOMPARE(popover->frame(), AttachedWindow::create(makeView(100, 60), point, &host, side, 0)->frame());
 }
 
 QTEST_MAIN(TestAttachedWindow)

@@ -2,6 +2,8 @@
 #include "shell/CustomTextFieldFormatter.h"
 #include "shell/ImageLibrary.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace mvt;
@@ -33,6 +35,8 @@ private slots:
     void pressAndReleaseInsideSendsTheActionOnce();
     void releaseOutsideSendsNothing();
     void pressOutsideTheButtonIsSwallowed();
+    void pressesLeaveTheFocusWhereItWas_data();
+    void pressesLeaveTheFocusWhereItWas();
     void tallImageIsScaledAndTheResourceKept();
     void pressedButtonShowsTheAlternateImage();
 
@@ -109,6 +113,50 @@ void TestBGImageTextField::pressOutsideTheButtonIsSwallowed()
     QVERIFY(!m_field->hasSelectedText());
     QVERIFY(!m_field->isButtonPressed());
     QCOMPARE(m_opener->opened, 0);
+}
+
+void TestBGImageTextField::pressesLeaveTheFocusWhereItWas_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::newRow("press and release on the text") << "click";
+    QTest::newRow("press with a 1-px move") << "move";
+    QTest::newRow("double click on the text") << "double";
+    QTest::newRow("press and release on the button") << "button";
+}
+
+// A press never makes the field the one that edits: the focus, and with it the edit keys and the
+// menu bar's Paste, stays with the field that had it.
+void TestBGImageTextField::pressesLeaveTheFocusWhereItWas()
+{
+    QFETCH(QString, gesture);
+    QWidget window;
+    auto *other = new QLineEdit(&window);
+    other->setGeometry(0, 0, 250, 24);
+    auto *field = new BGImageTextField(&window);
+    field->setReadOnly(true);
+    field->setText(QStringLiteral("Weekend market"));
+    field->setButtonImage(QStringLiteral("BulletGo.png"));
+    field->setGeometry(0, 40, 250, 24);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), other);
+
+    const QPoint text(40, 12);
+    if (gesture == QLatin1String("click")) {
+        QTest::mouseClick(field, Qt::LeftButton, {}, text);
+    } else if (gesture == QLatin1String("move")) {
+        QTest::mousePress(field, Qt::LeftButton, {}, text);
+        QTest::mouseMove(field, text + QPoint(1, 0));
+        QTest::mouseRelease(field, Qt::LeftButton, {}, text + QPoint(1, 0));
+    } else if (gesture == QLatin1String("double")) {
+        QTest::mouseDClick(field, Qt::LeftButton, {}, text);
+    } else {
+        QTest::mouseClick(field, Qt::LeftButton, {}, field->calculateButtonFrame().center());
+    }
+    QCOMPARE(QApplication::focusWidget(), other);
+    QVERIFY(!field->hasFocus());
+    QVERIFY(!field->hasSelectedText());
 }
 
 void TestBGImageTextField::tallImageIsScaledAndTheResourceKept()

@@ -13,10 +13,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageLayout>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
 
 using namespace mvt;
 
@@ -92,6 +94,11 @@ private slots:
     void editItemsFollowWhatTheFocusCanAnswer_data();
     void editItemsFollowWhatTheFocusCanAnswer();
     void hideAndMinimizeMinimiseTheMainWindow();
+    void readOnlyTextTakesNeitherPasteNorCut_data();
+    void readOnlyTextTakesNeitherPasteNorCut();
+    void editKeysFollowAFieldThatChangesMode_data();
+    void editKeysFollowAFieldThatChangesMode();
+    void printKeyFollowsAScreenThatBecomesCurrent();
 
 private:
     test::RecordingController m_controller;
@@ -364,6 +371,142 @@ void TestMenuPopulator::hideAndMinimizeMinimiseTheMainWindow()
     QTRY_VERIFY(!m_window->isMaximized());
     item(*m_window, "minimize")->trigger();
     QTRY_VERIFY(m_window->isMinimized());
+}
+
+namespace {
+
+QWidget *textWidget(const QString &kind, QWidget *parent)
+{
+    if (kind == QLatin1String("plain"))
+        return new QPlainTextEdit(QStringLiteral("Lentil soup"), parent);
+    if (kind == QLatin1String("rich"))
+        return new QTextEdit(QStringLiteral("Lentil soup"), parent);
+    return new QLineEdit(QStringLiteral("Lentil soup"), parent);
+}
+
+QString textOf(const QWidget *widget)
+{
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return plain->toPlainText();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
+        return rich->toPlainText();
+    return qobject_cast<const QLineEdit *>(widget)->text();
+}
+
+void setReadOnly(QWidget *widget, bool readOnly)
+{
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+        plain->setReadOnly(readOnly);
+    else if (auto *rich = qobject_cast<QTextEdit *>(widget))
+        rich->setReadOnly(readOnly);
+    else
+        qobject_cast<QLineEdit *>(widget)->setReadOnly(readOnly);
+}
+
+void moveToEnd(QWidget *widget)
+{
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+        plain->moveCursor(QTextCursor::End);
+    else if (auto *rich = qobject_cast<QTextEdit *>(widget))
+        rich->moveCursor(QTextCursor::End);
+    else
+        qobject_cast<QLineEdit *>(widget)->end(false);
+}
+
+} // namespace
+
+void TestMenuPopulator::readOnlyTextTakesNeitherPasteNorCut_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("read-only field") << "line";
+    QTest::newRow("read-only plain text view") << "plain";
+    QTest::newRow("read-only text view") << "rich";
+}
+
+// Copy and Select All stay; Cut and Paste are off, by key and by menu, and change nothing.
+void TestMenuPopulator::readOnlyTextTakesNeitherPasteNorCut()
+{
+    QFETCH(QString, kind);
+    QWidget *text = textWidget(kind, m_screen);
+    setReadOnly(text, true);
+    MenuPopulator::populateMainMenu(m_window);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    text->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), text);
+
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(textOf(text), QStringLiteral("Lentil soup"));
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_Delete);
+    QTest::keyClick(text, Qt::Key_Backspace);
+    QCOMPARE(textOf(text), QStringLiteral("Lentil soup"));
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Lentil soup"));
+
+    emit menuNamed(*m_window, "editMenu")->aboutToShow();
+    QVERIFY(!item(*m_window, "cut")->isEnabled());
+    QVERIFY(!item(*m_window, "paste")->isEnabled());
+    QVERIFY(item(*m_window, "copy")->isEnabled());
+    QVERIFY(item(*m_window, "selectAll")->isEnabled());
+    item(*m_window, "paste")->trigger();
+    item(*m_window, "cut")->trigger();
+    QCOMPARE(textOf(text), QStringLiteral("Lentil soup"));
+}
+
+void TestMenuPopulator::editKeysFollowAFieldThatChangesMode_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("field made editable") << "line" << true << "Lentil souppasted";
+    QTest::newRow("field made read-only") << "line" << false << "Lentil soup";
+    QTest::newRow("text view made editable") << "plain" << true << "Lentil souppasted";
+    QTest::newRow("text view made read-only") << "plain" << false << "Lentil soup";
+}
+
+// A screen switches its fields between showing and editing without moving the focus; the menu's
+// Paste, and its key, follow the switch.
+void TestMenuPopulator::editKeysFollowAFieldThatChangesMode()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, editable);
+    QFETCH(QString, expected);
+    QWidget *text = textWidget(kind, m_screen);
+    setReadOnly(text, editable);
+    MenuPopulator::populateMainMenu(m_window);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    text->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), text);
+    moveToEnd(text);
+
+    setReadOnly(text, !editable);
+    QCOMPARE(item(*m_window, "paste")->isEnabled(), editable);
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    item(*m_window, "paste")->trigger();
+    QCOMPARE(textOf(text), expected);
+}
+
+// A screen that prints becoming current, with no change of focus: its key works at once.
+void TestMenuPopulator::printKeyFollowsAScreenThatBecomesCurrent()
+{
+    MenuPopulator::populateMainMenu(m_window);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QTest::keyClick(m_window, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(m_dialogs.printPanels.isEmpty());
+
+    m_screen->printable = true;
+    QTest::keyClick(m_window, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(m_dialogs.printPanels.size(), 1);
+    QCOMPARE(m_screen->printedOn.size(), 1);
+
+    m_screen->printable = false;
+    QTest::keyClick(m_window, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(m_dialogs.printPanels.size(), 1);
 }
 
 QTEST_MAIN(TestMenuPopulator)

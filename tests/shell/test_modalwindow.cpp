@@ -1,6 +1,8 @@
 #include "shell/ModalWindowController.h"
 
 #include <QLabel>
+#include <QMainWindow>
+#include <QWindow>
 #include <QtTest>
 
 using namespace mvt;
@@ -14,6 +16,7 @@ private slots:
     void promptTagShowsPromptOnDarkGray();
     void otherTagShowsNothing();
     void windowIsModalAndFixed();
+    void windowIsTitledOnlyAndTransientForTheMainWindow();
 };
 
 // The prompt the tests register stands for the conflict prompt: it shows the three texts it is given.
@@ -65,6 +68,30 @@ void TestModalWindow::windowIsModalAndFixed()
     QCOMPARE(window->size(), QSize(320, 280));
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QVERIFY(!(window->windowFlags() & Qt::WindowCloseButtonHint));
+}
+
+// The window manager is asked for a title bar alone; a close request it still offers is a rejection,
+// which the prompt answers as Cancel.
+void TestModalWindow::windowIsTitledOnlyAndTransientForTheMainWindow()
+{
+    QMainWindow main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    ModalWindowController controller(&main, QStringLiteral("m"), QStringLiteral("a"), QStringLiteral("b"),
+                                     ModalWindowController::kRequestUserTag);
+    QDialog *window = controller.window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const Qt::WindowFlags flags = window->windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint) && flags.testFlag(Qt::WindowTitleHint));
+    for (const Qt::WindowType control : {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+                                         Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+        QVERIFY2(!flags.testFlag(control), qPrintable(QDebug::toString(flags)));
+    QCOMPARE(window->windowHandle()->transientParent(), main.windowHandle());
+
+    QSignalSpy rejected(window, &QDialog::rejected);
+    QVERIFY(window->close());
+    QCOMPARE(rejected.size(), 1);
 }
 
 QTEST_MAIN(TestModalWindow)
