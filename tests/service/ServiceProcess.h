@@ -53,17 +53,19 @@ public:
         return false;
     }
 
-    // SIGTERM (or SIGINT); true when the service stopped by itself with status 0.
+    // SIGTERM (or SIGINT); true when the service stopped by itself with status 0. A service that has
+    // stopped already is not signalled again, and its status is the one it ended with.
     bool terminate(int signal = SIGTERM)
     {
-        ::kill(static_cast<pid_t>(m_process.processId()), signal);
-        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit &&
+        this->signal(signal);
+        m_process.waitForFinished(10000);
+        return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit &&
                m_process.exitCode() == 0;
     }
 
     void killHard()
     {
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
+        signal(SIGKILL);
         m_process.waitForFinished(10000);
     }
 
@@ -86,6 +88,15 @@ public:
     }
 
 private:
+    // Only a service that still runs: once it has stopped its id is 0, and kill(0, ...) would
+    // signal every process of the group, the test runner among them.
+    void signal(int number)
+    {
+        const qint64 id = m_process.processId();
+        if (m_process.state() != QProcess::NotRunning && id > 0)
+            ::kill(static_cast<pid_t>(id), number);
+    }
+
     QString m_database;
     QStringList m_options;
     QProcess m_process;
