@@ -182,14 +182,17 @@ void TestServiceParts::accountRules_data()
     QTest::newRow("dashes and accents") << "ana-maría"
                                         << "contraseña" << int(R::Added);
     QTest::newRow("comma in the name") << "a,b"
-                                       << "12345678" << int(R::BadName);
+                                       << "12345678" << int(R::CommaInName);
     QTest::newRow("empty name") << ""
-                                << "12345678" << int(R::BadName);
-    QTest::newRow("spaces around the name") << " cook"
-                                            << "12345678" << int(R::BadName);
+                                << "12345678" << int(R::EmptyName);
+    QTest::newRow("space before the name") << " cook"
+                                           << "12345678" << int(R::BlankAroundName);
+    QTest::newRow("space after the name") << "bob "
+                                          << "12345678" << int(R::BlankAroundName);
     QTest::newRow("control character") << "co\tok"
-                                       << "12345678" << int(R::BadName);
-    QTest::newRow("name too long") << QString(65, QLatin1Char('n')) << "12345678" << int(R::BadName);
+                                       << "12345678" << int(R::ControlInName);
+    QTest::newRow("name too long") << QString(65, QLatin1Char('n')) << "12345678" << int(R::LongName);
+    QTest::newRow("64 characters, not bytes") << QString(64, QChar(0xe9)) << "12345678" << int(R::Added);
     QTest::newRow("seven characters") << "cook"
                                       << "1234567" << int(R::ShortPassword);
     QTest::newRow("eight characters, not bytes") << "cook"

@@ -32,6 +32,8 @@ private slots:
     void cleanupTestCase();
     void signUpAndWrongPassword();
     void signUpAsABrowserPosts();
+    void signUpRefusalNamesItsReason_data();
+    void signUpRefusalNamesItsReason();
     void repeatedFailuresWait();
     void oldKeysRefused();
     void envelopeOverHttp();
@@ -143,6 +145,54 @@ void TestServiceWeb::signUpAsABrowserPosts()
         SyncCalls(QStringLiteral("a b"), QStringLiteral("pass word 1")).phase(1, Messages::recipesPage(), parser);
     QVERIFY2(response.success(), qPrintable(response.message()));
     SyncCalls(QStringLiteral("a b"), QStringLiteral("pass word 1")).endSession(parser);
+}
+
+void TestServiceWeb::signUpRefusalNamesItsReason_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("blank at the end") << "bob "
+                                      << "en"
+                                      << "The account name must not begin or end with a space.";
+    QTest::newRow("blank at the start, Spanish")
+        << " bob"
+        << "es" << QString::fromUtf8("El nombre de la cuenta no puede empezar ni terminar con un espacio.");
+    QTest::newRow("blank at the end, Portuguese")
+        << "bob "
+        << "pt" << QString::fromUtf8("O nome da conta não pode começar nem terminar com um espaço.");
+    QTest::newRow("empty") << ""
+                           << "en"
+                           << "Enter a name for the account.";
+    QTest::newRow("comma, Spanish") << "a,b"
+                                    << "es" << QString::fromUtf8("El nombre de la cuenta no puede contener una coma.");
+    QTest::newRow("too long, Portuguese") << QString(65, QLatin1Char('n')) << "pt"
+                                          << QString::fromUtf8("O nome da conta não pode ter mais de 64 caracteres.");
+    QTest::newRow("control character") << "co\tok"
+                                       << "en"
+                                       << "The account name must not hold a tab, a line break or another control "
+                                          "character.";
+    QTest::newRow("short password, Spanish")
+        << "fine name"
+        << "es" << QString::fromUtf8("La contraseña debe tener al menos 8 caracteres.");
+}
+
+// The terms page comes back with the form and a notice that says what is wrong with the request.
+void TestServiceWeb::signUpRefusalNamesItsReason()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, language);
+    QFETCH(QString, notice);
+    const std::string body = "name=" + Formatters::formatStringForURL(name).toStdString() +
+                             "&password=" + (name == QLatin1String("fine name") ? "short" : "secret-long") +
+                             "&language=" + language.toStdString();
+    const httplib::Result result = post("/Register", body);
+    QVERIFY(result);
+    QCOMPARE(result->status, 400);
+    const QString page = QString::fromStdString(result->body);
+    QVERIFY2(page.contains(QLatin1String("<p id=\"notice\"><b>") + notice.toHtmlEscaped() + QLatin1String("</b></p>")),
+             qPrintable(page));
+    QVERIFY(page.contains(QLatin1String("<form method=\"post\" action=\"/Register\">")));
 }
 
 void TestServiceWeb::repeatedFailuresWait()
