@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -71,6 +72,17 @@ public:
 
     QByteArray errors() { return m_process.readAllStandardError(); }
 
+    // The service's resident memory now, and its peak since it started or since resetPeak(), in KiB;
+    // -1 when it cannot be read.
+    qint64 residentKiB() const { return statusKiB("VmRSS"); }
+    qint64 peakResidentKiB() const { return statusKiB("VmHWM"); }
+    void resetPeak() const
+    {
+        QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(m_process.processId()));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+    }
+
     int port() const { return m_port; }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     QString url(const QString &path) const { return baseUrl() + path; }
@@ -88,6 +100,16 @@ public:
     }
 
 private:
+    qint64 statusKiB(const char *field) const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        const QRegularExpression line(QStringLiteral("%1:\\s+(\\d+) kB").arg(QLatin1String(field)));
+        const QRegularExpressionMatch match = line.match(QString::fromLatin1(status.readAll()));
+        return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+    }
+
     // Only a service that still runs: once it has stopped its id is 0, and kill(0, ...) would
     // signal every process of the group, the test runner among them.
     void signal(int number)

@@ -35,6 +35,7 @@ private slots:
     void signUpRefusalNamesItsReason_data();
     void signUpRefusalNamesItsReason();
     void repeatedFailuresWait();
+    void rightPasswordClearsTheFailures();
     void oldKeysRefused();
     void envelopeOverHttp();
     void fieldsInAnyOrder();
@@ -221,6 +222,24 @@ void TestServiceWeb::repeatedFailuresWait()
     QTest::qWait(1100);
     QVERIFY(right.phase(1, Messages::recipesPage(), parser).success());
     right.endSession(parser);
+}
+
+// The free failures start again after the right password: one more slip by the owner is not the
+// fourth failure in a row, and costs no wait.
+void TestServiceWeb::rightPasswordClearsTheFailures()
+{
+    QCOMPARE(addAccount(QStringLiteral("forgetful"), QStringLiteral("secret-right")), QStringLiteral("200"));
+    const SyncCalls wrong(QStringLiteral("forgetful"), QStringLiteral("secret-wrong"));
+    const SyncCalls right(QStringLiteral("forgetful"), QStringLiteral("secret-right"));
+    ResponseParser parser;
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(!wrong.phase(1, Messages::recipesPage(), parser).success());
+    QVERIFY(askOnce(right, Messages::recipesPage(), parser).success());
+    const WSResponse slip = wrong.phase(1, Messages::recipesPage(), parser);
+    QVERIFY(!slip.success());
+    QVERIFY2(!slip.message().contains(QLatin1String("Too many")), qPrintable(slip.message()));
+    const WSResponse again = askOnce(right, Messages::recipesPage(), parser);
+    QVERIFY2(again.success(), qPrintable(again.message()));
 }
 
 void TestServiceWeb::oldKeysRefused()
