@@ -50,12 +50,19 @@ Accounts::Accounts(ServiceDatabase &db, int slowChecks, size_t trackedNames)
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(m_secret.data()), m_secret.size() / 4);
 }
 
-bool Accounts::isValidName(const QString &name)
+Accounts::AddResult Accounts::nameRule(const QString &name)
 {
-    if (name.isEmpty() || name != name.trimmed() || name.toUcs4().size() > maxNameLength)
-        return false;
-    return std::none_of(name.begin(), name.end(),
-                        [](QChar c) { return c == QLatin1Char(',') || c.category() == QChar::Other_Control; });
+    if (name.isEmpty())
+        return AddResult::EmptyName;
+    if (name.toUcs4().size() > maxNameLength)
+        return AddResult::LongName;
+    if (name.contains(QLatin1Char(',')))
+        return AddResult::CommaInName;
+    if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return AddResult::ControlInName;
+    if (name != name.trimmed())
+        return AddResult::BlankAroundName;
+    return AddResult::Added;
 }
 
 bool Accounts::isValidPassword(const QString &password)
@@ -65,8 +72,8 @@ bool Accounts::isValidPassword(const QString &password)
 
 Accounts::AddResult Accounts::add(const QString &name, const QString &password)
 {
-    if (!isValidName(name))
-        return AddResult::BadName;
+    if (const AddResult fault = nameRule(name); fault != AddResult::Added)
+        return fault;
     if (!isValidPassword(password))
         return AddResult::ShortPassword;
     const QByteArray hash = hashed(password);

@@ -23,10 +23,15 @@ class ServiceDatabase;
 class Accounts
 {
 public:
+    // Each refusal of a new account has its reason, so that the sign-up page can name it.
     enum class AddResult
     {
         Added,
-        BadName,
+        EmptyName,
+        LongName,
+        CommaInName,
+        ControlInName,
+        BlankAroundName,
         ShortPassword,
         Taken
     };
@@ -47,7 +52,8 @@ public:
     explicit Accounts(ServiceDatabase &db, int slowChecks = ServiceLimits().passwordChecks,
                       size_t trackedNames = 10000);
 
-    static bool isValidName(const QString &name);
+    // What is wrong with the name of a new account, or Added when nothing is.
+    static AddResult nameRule(const QString &name);
     static bool isValidPassword(const QString &password);
 
     AddResult add(const QString &name, const QString &password);

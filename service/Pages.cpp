@@ -28,9 +28,12 @@ QString paragraph(const QString &text)
     return QLatin1String("<p>") + html(text).replace(QLatin1Char('\n'), QLatin1String("<br>")) + QLatin1String("</p>");
 }
 
-QString labelled(Text label, const QString &value, const QString &language)
+// An estimate never entered comes as an empty text or, from the program, as "0": neither is shown.
+QString estimate(Text label, const QString &value, const QString &language)
 {
-    if (value.isEmpty())
+    bool isNumber = false;
+    const double number = value.trimmed().toDouble(&isNumber);
+    if (value.trimmed().isEmpty() || (isNumber && number == 0))
         return QString();
     return QLatin1String("<p><b>") + html(ServiceTexts::text(label, language)) + QLatin1String(":</b> ") + html(value) +
            QLatin1String("</p>");
@@ -72,9 +75,9 @@ QByteArray Pages::recipe(const RecipeCopy &recipe, const QString &language)
     if (!recipe.photo.isEmpty())
         body += QLatin1String("<p><img alt=\"\" src=\"data:image/png;base64,") +
                 QString::fromLatin1(recipe.photo.toBase64()) + QLatin1String("\"></p>");
-    body += labelled(Text::Servings, recipe.estimatedServing, language);
-    body += labelled(Text::PreparationTime, recipe.estimatedPreparationTime, language);
-    body += labelled(Text::CaloriesPerServing, recipe.estimatedCaloriesServing, language);
+    body += estimate(Text::Servings, recipe.estimatedServing, language);
+    body += estimate(Text::PreparationTime, recipe.estimatedPreparationTime, language);
+    body += estimate(Text::CaloriesPerServing, recipe.estimatedCaloriesServing, language);
     if (!recipe.ingredients.isEmpty()) {
         body +=
             QLatin1String("<h2>") + html(ServiceTexts::text(Text::Ingredients, language)) + QLatin1String("</h2><ul>");

@@ -109,7 +109,8 @@ CREATE TABLE IF NOT EXISTS shared_recipes(
     account INTEGER NOT NULL REFERENCES accounts(id),
     shared INTEGER NOT NULL,
     name TEXT NOT NULL,
-    message TEXT NOT NULL);
+    message TEXT NOT NULL,
+    fingerprint BLOB);
 )sql";
 
 } // namespace
@@ -138,6 +139,7 @@ ServiceDatabase::ServiceDatabase(const QString &path)
         transaction([this] {
             execute(schema);
             movePhotosOut();
+            fingerprintShares();
         });
     } catch (...) {
         sqlite3_close(m_db);
@@ -199,6 +201,21 @@ void ServiceDatabase::movePhotosOut()
     execute("INSERT INTO recipe_photos(account, rid, device, photo) SELECT account, rid, device, photo FROM recipes "
             "WHERE photo IS NOT NULL AND length(photo) > 0");
     execute("ALTER TABLE recipes DROP COLUMN photo");
+}
+
+// A recipe link is answered when the recipe's synchronized copy has the fingerprint of a copy its
+// owner shared. A file made before shares kept one gets the column; its rows have none, so they
+// publish nothing.
+void ServiceDatabase::fingerprintShares()
+{
+    bool hasColumn = false;
+    {
+        Statement columns(m_db, "SELECT 1 FROM pragma_table_info('shared_recipes') WHERE name = 'fingerprint'");
+        hasColumn = columns.next();
+    }
+    if (!hasColumn)
+        execute("ALTER TABLE shared_recipes ADD COLUMN fingerprint BLOB");
+    execute("CREATE INDEX IF NOT EXISTS shared_fingerprints ON shared_recipes(account, fingerprint)");
 }
 
 void ServiceDatabase::execute(const char *sql)

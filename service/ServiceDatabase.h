@@ -62,6 +62,7 @@ public:
 private:
     void execute(const char *sql);
     void movePhotosOut();
+    void fingerprintShares();
     void rollback();
 
     std::mutex m_mutex;

@@ -82,6 +82,30 @@ void answer(const httplib::Request &request, httplib::Response &response, const 
     }
 }
 
+// The terms page's notice after a sign-up: that the account was made, or why it was not.
+Text signUpNotice(Accounts::AddResult result)
+{
+    switch (result) {
+    case Accounts::AddResult::Added:
+        return Text::SignUpDone;
+    case Accounts::AddResult::EmptyName:
+        return Text::SignUpEmptyName;
+    case Accounts::AddResult::LongName:
+        return Text::SignUpLongName;
+    case Accounts::AddResult::CommaInName:
+        return Text::SignUpCommaInName;
+    case Accounts::AddResult::ControlInName:
+        return Text::SignUpControlInName;
+    case Accounts::AddResult::BlankAroundName:
+        return Text::SignUpBlankAroundName;
+    case Accounts::AddResult::ShortPassword:
+        return Text::SignUpShortPassword;
+    case Accounts::AddResult::Taken:
+        return Text::SignUpTaken;
+    }
+    return Text::ServerFault;
+}
+
 QByteArray required(const FormBody &form, const char *name)
 {
     const QString field = QString::fromLatin1(name);
@@ -267,20 +291,8 @@ void ServiceServer::registerAccount(const httplib::Request &request, httplib::Re
     }
     const Accounts::AddResult result =
         m_accounts.add(form->value(QStringLiteral("name")), form->value(QStringLiteral("password")));
-    switch (result) {
-    case Accounts::AddResult::Added:
-        sendPage(response, 200, Pages::terms(language, ServiceTexts::text(Text::SignUpDone, language)));
-        return;
-    case Accounts::AddResult::BadName:
-        sendPage(response, 400, Pages::terms(language, ServiceTexts::text(Text::SignUpBadName, language)));
-        return;
-    case Accounts::AddResult::ShortPassword:
-        sendPage(response, 400, Pages::terms(language, ServiceTexts::text(Text::SignUpShortPassword, language)));
-        return;
-    case Accounts::AddResult::Taken:
-        sendPage(response, 409, Pages::terms(language, ServiceTexts::text(Text::SignUpTaken, language)));
-        return;
-    }
+    const int status = result == Accounts::AddResult::Added ? 200 : result == Accounts::AddResult::Taken ? 409 : 400;
+    sendPage(response, status, Pages::terms(language, ServiceTexts::text(signUpNotice(result), language)));
 }
 
 } // namespace mvt

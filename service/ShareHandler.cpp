@@ -4,6 +4,7 @@
 #include "service/CredentialKey.h"
 #include "service/LinkKey.h"
 #include "service/MessageReader.h"
+#include "service/RecipeFingerprint.h"
 #include "service/ReplyWriter.h"
 #include "service/RequestRefused.h"
 #include "service/ServiceDatabase.h"
@@ -26,12 +27,16 @@ void ShareHandler::share(qint64 account, const QByteArray &message, qint64 now, 
                                            [](const RecipeCopy::Ingredient &i) { return !i.name.trimmed().isEmpty(); });
     if (!hasIngredient)
         throw RequestRefused(ServiceTexts::Text::ShareNoIngredient);
+    const QByteArray fingerprint = RecipeFingerprint::of(recipe);
+    const QString document = QString::fromUtf8(downloadXml(recipe));
     m_db.transaction([&] {
-        auto insert = m_db.statement("INSERT INTO shared_recipes(account, shared, name, message) VALUES(?, ?, ?, ?)");
+        auto insert = m_db.statement(
+            "INSERT INTO shared_recipes(account, shared, name, message, fingerprint) VALUES(?, ?, ?, ?, ?)");
         ServiceDatabase::bindInt64(*insert, 1, account);
         ServiceDatabase::bindInt64(*insert, 2, now);
         insert->bind(3, recipe.name);
-        insert->bind(4, QString::fromUtf8(downloadXml(recipe)));
+        insert->bind(4, document);
+        ServiceDatabase::bindBlob(*insert, 5, fingerprint);
         ServiceDatabase::run(*insert);
     });
 }
@@ -47,10 +52,23 @@ std::optional<ShareHandler::Linked> ShareHandler::linked(const QString &key)
     const std::optional<qint64> account = m_accounts.find(link->account);
     if (!account)
         return std::nullopt;
-    return m_db.transaction([&]() -> std::optional<Linked> {
+    std::optional<RecipeCopy> recipe = m_db.transaction([&]() -> std::optional<RecipeCopy> {
         if (!m_records.state(*account, RecordKind::Recipe, link->recipe).live())
             return std::nullopt;
-        return Linked{m_records.recipe(*account, link->recipe), link->language};
+        return m_records.recipe(*account, link->recipe);
+    });
+    if (!recipe || !wasShared(*account, RecipeFingerprint::of(*recipe)))
+        return std::nullopt;
+    return Linked{std::move(*recipe), link->language};
+}
+
+bool ShareHandler::wasShared(qint64 account, const QByteArray &fingerprint)
+{
+    return m_db.transaction([&] {
+        auto select = m_db.statement("SELECT 1 FROM shared_recipes WHERE account = ? AND fingerprint = ? LIMIT 1");
+        ServiceDatabase::bindInt64(*select, 1, account);
+        ServiceDatabase::bindBlob(*select, 2, fingerprint);
+        return select->next();
     });
 }
 

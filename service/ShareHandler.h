@@ -14,8 +14,10 @@ namespace mvt {
 class Accounts;
 class ServiceDatabase;
 
-// The web method "ShareRecipe" and the recipe behind a link key. A recipe link names a recipe of
-// the account's synchronized recipes (the program uploads it before it writes the link).
+// The web method "ShareRecipe" and the recipe behind a link key. A link key is no secret (an account
+// name, a device identifier and a small id), so a link is answered only while the synchronized recipe
+// it names is a copy its owner shared (the program uploads a recipe, then shares it, before it mails
+// its links); any other key is answered as one that names nothing.
 class ShareHandler
 {
 public:
@@ -29,13 +31,15 @@ public:
 
     // Stores a share message; a recipe without name, preparation or ingredient raises RequestRefused.
     void share(qint64 account, const QByteArray &message, qint64 now, const ParseLimits &limits = {});
-    // The live recipe a link key names, with the link's language (empty for the short key).
+    // The live, shared recipe a link key names, with the link's language (empty for the short key).
     std::optional<Linked> linked(const QString &key);
 
     // The download page's document, which ends with "</Recipe>".
     static QByteArray downloadXml(const RecipeCopy &recipe);
 
 private:
+    bool wasShared(qint64 account, const QByteArray &fingerprint);
+
     ServiceDatabase &m_db;
     Accounts &m_accounts;
     RecordStore m_records;

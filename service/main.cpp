@@ -31,8 +31,20 @@ int addAccount(const ServiceOptions &options)
     case Accounts::AddResult::Added:
         std::printf("account %s added\n", options.accountName.toUtf8().constData());
         return 0;
-    case Accounts::AddResult::BadName:
-        std::fprintf(stderr, "an account name must not be empty, longer than 64 characters or hold a comma\n");
+    case Accounts::AddResult::EmptyName:
+        std::fprintf(stderr, "an account name must not be empty\n");
+        return 1;
+    case Accounts::AddResult::LongName:
+        std::fprintf(stderr, "an account name must not be longer than 64 characters\n");
+        return 1;
+    case Accounts::AddResult::CommaInName:
+        std::fprintf(stderr, "an account name must not hold a comma\n");
+        return 1;
+    case Accounts::AddResult::ControlInName:
+        std::fprintf(stderr, "an account name must not hold a control character\n");
+        return 1;
+    case Accounts::AddResult::BlankAroundName:
+        std::fprintf(stderr, "an account name must not begin or end with a space\n");
         return 1;
     case Accounts::AddResult::ShortPassword:
         std::fprintf(stderr, "a password needs at least 8 characters\n");

@@ -21,6 +21,7 @@
 #include "sync/ResponseParser.h"
 #include "sync/SynchronizerV2.h"
 #include "sync/WSClient.h"
+#include "sync/WebServices.h"
 #include "sync/WorkerPoll.h"
 #include "texts/Resource.h"
 
@@ -254,8 +255,29 @@ void RecipeSharingController::startSendRecipeMailThread()
         });
     startActivityButton();
     m_work = Work::Mail;
-    m_sendRecipeMailTaskThread = QThread::create([upload = m_upload.get()] { upload->processIphoneRecipe(); });
+    m_mailShare.reset();
+    m_sendRecipeMailTaskThread =
+        QThread::create([this, recipe, upload = m_upload.get(), client = m_app.newWebServiceClient()]() mutable {
+            upload->processIphoneRecipe();
+            if (upload->mayMail() && !WebServices::isCallCancelled())
+                m_mailShare = shareForMail(client, recipe);
+        });
     startPoll(m_sendRecipeMailTaskThread);
+}
+
+// On the mail worker. A link is answered only for a recipe its owner shared: once uploaded, the recipe
+// is shared as the Share tile shares it, from the store as the upload left it; a recipe that cannot be
+// shared is refused with the text the Share tile shows.
+WSResponse RecipeSharingController::shareForMail(WSClient &client, const std::shared_ptr<Recipe> &recipe)
+{
+    const auto [shareMessage, buildResult] = onStoreThread(m_app.store(), [&] {
+        RecipeXmlDataBuilder builder(m_app.database());
+        QString built = builder.buildData(recipe->primaryKey(), recipe->deviceId());
+        return std::pair(std::move(built), builder.buildResult());
+    });
+    if (buildResult != RecipeXmlDataBuilder::Complete)
+        return WSResponse(false, QString(), RecipeXmlDataBuilder::incompleteMessage(buildResult), QString());
+    return sendShareMessage(client, shareMessage);
 }
 
 // The prompt runs modally here while the worker waits; the status poll stands still meanwhile, so the
@@ -298,8 +320,23 @@ void RecipeSharingController::verifyExecutionStatus()
     const Work ended = std::exchange(m_work, Work::None);
     m_shareTaskThread = nullptr;
     m_sendRecipeMailTaskThread = nullptr;
-    if (ended == Work::Mail && m_upload->syncSuccess() && m_app.syncEngine().recipesWithUserRequest().isEmpty())
-        sendRecipeLinkMail();
+    if (ended == Work::Mail)
+        mailEnded();
+}
+
+// The mail follows a share the service took, and then the recipe counts as shared; a refusal is
+// shown as the Share tile shows it. No share was made after an upload that failed or was given up.
+void RecipeSharingController::mailEnded()
+{
+    const std::optional<WSResponse> shared = std::exchange(m_mailShare, std::nullopt);
+    if (!shared)
+        return;
+    if (!shared->success()) {
+        showSheet(shared->message());
+        return;
+    }
+    m_app.store().setCurrentShareDateForRecipe(m_screen.recipe());
+    sendRecipeLinkMail();
 }
 
 // The links name the recipe by this computer's keys; the subject shows the name the screen shows.

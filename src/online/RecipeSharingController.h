@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <memory>
+#include <optional>
 
 namespace mvt {
 
@@ -21,7 +22,8 @@ class WSClient;
 class WorkerPoll;
 
 // The recipe screen's Share and E-mail tiles. Share publishes the recipe on the web service and shows
-// the service's answer; E-mail uploads it and then composes the mail with its links. While a worker
+// the service's answer; E-mail uploads it, publishes it as Share does and then composes the mail with
+// its links. While a worker
 // runs, the activity header stands in for the screen's header, so nothing else can start and the
 // screen cannot be left; a status poll sees the worker end (or cancels it at its 24th check) and
 // brings the header back. Workers only talk to the service: every piece of store work runs here, on
@@ -80,6 +82,8 @@ private:
     void shareRecipe(WSClient &client, const std::shared_ptr<Recipe> &recipe, const QString &shareMessage);
     void shareEnded(const std::shared_ptr<Recipe> &recipe, const WSResponse &reply);
     void startSendRecipeMailThread();
+    WSResponse shareForMail(WSClient &client, const std::shared_ptr<Recipe> &recipe);
+    void mailEnded();
     void requestUser();
     void requestUserAction(const QString &message, const QString &option1, const QString &option2);
     void verifyExecutionStatus();
@@ -95,6 +99,9 @@ private:
     QPointer<WorkerPoll> m_poll;
     Work m_work = Work::None;
     std::unique_ptr<RecipeMailUpload> m_upload;
+    // The answer to the share the mail worker made after its upload; written by the worker, read here
+    // once it has finished.
+    std::optional<WSResponse> m_mailShare;
     std::unique_ptr<ModalWindowController> m_modalWindowController;
     bool m_asking = false;
     bool m_closing = false;

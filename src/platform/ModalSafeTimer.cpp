@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QThread>
+#include <QWidget>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -11,6 +14,16 @@ namespace {
 
 // How often a waiting timer looks whether the modal session is over.
 constexpr int PollMs = 50;
+
+// Only an application-modal window stops the program as a modal loop did; a window-modal sheet
+// leaves it running, so a poll goes on (and ends its activity) while a sheet waits for its button.
+bool applicationModalShown()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *window) {
+        return window->isVisible() && window->windowModality() == Qt::ApplicationModal;
+    });
+}
 
 } // namespace
 
@@ -45,7 +58,7 @@ bool ModalSafeTimer::isActive() const
 void ModalSafeTimer::due()
 {
     const int level = QThread::currentThread()->loopLevel();
-    if (QApplication::activeModalWidget()) {
+    if (applicationModalShown()) {
         m_waiting = true;
         m_clearSeen = false;
         m_modalLoopLevel = level;

@@ -9,11 +9,12 @@
 
 namespace mvt {
 
-// A one-shot timer that never runs its callback inside a modal dialog: when it comes due while
-// QApplication::activeModalWidget() is set, it waits until that modal session, and the event loop of
-// a QDialog::exec() with it, has ended, then runs. The stage chain of a synchronization and the status
-// polls of the share, mail and update workers rely on this to stand still while the user answers.
-// Main thread only. Deleting the timer, or its parent, drops a pending callback.
+// A one-shot timer that never runs its callback inside an application-modal dialog: when it comes due
+// while one is shown, it waits until that modal session, and the event loop of a QDialog::exec() with
+// it, has ended, then runs. The stage chain of a synchronization and the status polls of the share,
+// mail and update workers rely on this to stand still while the user answers a prompt or a panel.
+// A window-modal sheet does not hold it. Main thread only. Deleting the timer, or its parent, drops a
+// pending callback.
 class ModalSafeTimer : public QObject, public PollTimer
 {
     Q_OBJECT

@@ -5,8 +5,8 @@
 namespace mvt {
 
 // A one-shot timer of the main thread for the status polls of the worker threads. The program's
-// (ModalSafeTimer) stands still while a modal dialog is open, so a poll never counts the time a
-// user spends answering a panel or a prompt.
+// (ModalSafeTimer) stands still while an application-modal dialog is open, so a poll never counts
+// the time a user spends answering a panel or a prompt.
 class PollTimer
 {
 public:

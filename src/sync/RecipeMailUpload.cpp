@@ -41,6 +41,11 @@ void RecipeMailUpload::processIphoneRecipe()
     endSession();
 }
 
+bool RecipeMailUpload::mayMail() const
+{
+    return m_syncSuccess && m_engine.recipesWithUserRequest().isEmpty();
+}
+
 void RecipeMailUpload::answer(int buttonTag)
 {
     if (m_engine.recipesWithUserRequest().isEmpty())

@@ -13,7 +13,7 @@ class SynchronizerV2;
 // that announces the recipe (the engine has collected its basic node), sends its complete record when
 // the service asks for it, and has the user answer a conflict. The engine hands its store work to the
 // main thread; so does askUser, which returns once the prompt there has been answered, answer() or
-// cancel() having run by then. The mail follows only while syncSuccess() holds and no conflict is left.
+// cancel() having run by then. The mail follows only when mayMail() holds.
 class RecipeMailUpload
 {
 public:
@@ -32,6 +32,9 @@ public:
     void cancel();
 
     bool syncSuccess() const { return m_syncSuccess; }
+    // After the pass: the recipe is still here, its upload did not fail, and no conflict waits for an
+    // answer (a worker told to stop may leave one); only then may its links be mailed.
+    bool mayMail() const;
 
 private:
     bool continueExecution();

@@ -2,7 +2,7 @@
 // keeps a screenshot of it. Prints one line of JSON with what the page showed.
 //
 //   node pages.mjs signup URL NAME PASSWORD SCREENSHOT   the terms of use; signs up through its form
-//   node pages.mjs show URL SCREENSHOT                   any page: its title and first heading
+//   node pages.mjs show URL SCREENSHOT                   any page: its title, first heading and text
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -49,6 +49,7 @@ try {
     result.title = await page.title();
     result.heading = await page.$eval('h1', (element) => element.textContent).catch(() => '');
     result.lang = await page.$eval('html', (element) => element.lang);
+    result.text = await page.$eval('body', (element) => element.innerText);
     console.log(JSON.stringify(result));
 } catch (error) {
     console.error(String(error));

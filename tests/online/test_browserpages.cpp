@@ -20,10 +20,15 @@ class TestBrowserPages : public QObject
 private slots:
     void initTestCase();
     void signUpInTheBrowserThenTheProgramUsesTheAccount();
+    void signUpRefusalNamesItsReason_data();
+    void signUpRefusalNamesItsReason();
+    void recipePageLeavesOutEstimatesNeverEntered_data();
+    void recipePageLeavesOutEstimatesNeverEntered();
 
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<test::ServiceProcess> m_service;
+    int m_accounts = 0;
 };
 
 void TestBrowserPages::initTestCase()
@@ -65,6 +70,80 @@ void TestBrowserPages::signUpInTheBrowserThenTheProgramUsesTheAccount()
     QCOMPARE(recipe.value("heading").toString(), test::PublishedRecipe::name);
     QCOMPARE(recipe.value("title").toString(), test::PublishedRecipe::name);
     QCOMPARE(recipe.value("lang").toString(), QStringLiteral("pt"));
+}
+
+void TestBrowserPages::signUpRefusalNamesItsReason_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("a space after the name")
+        << "bob "
+        << "en" << QString::fromUtf8("The account name must not begin or end with a space.");
+    QTest::newRow("a comma, in Spanish") << "bob,ana"
+                                         << "es"
+                                         << QString::fromUtf8("El nombre de la cuenta no puede contener una coma.");
+}
+
+// The name typed into the terms page's form as a user types it; the page that comes back says what
+// is wrong with it, in the page's language.
+void TestBrowserPages::signUpRefusalNamesItsReason()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, language);
+    QFETCH(QString, notice);
+    const QString terms = ProductSite::termsOfUse(language).toString(QUrl::FullyEncoded);
+    const QJsonObject signUp = test::BrowserScript::browse(
+        {QStringLiteral("signup"), terms, name, QStringLiteral("long enough 1"),
+         test::BrowserScript::screenshot(QStringLiteral("terms-refused-%1.png").arg(QTest::currentDataTag()))});
+    QCOMPARE(signUp.value("answerStatus").toInt(), 400);
+    QCOMPARE(signUp.value("notice").toString(), notice);
+    QCOMPARE(signUp.value("lang").toString(), language);
+}
+
+void TestBrowserPages::recipePageLeavesOutEstimatesNeverEntered_data()
+{
+    QTest::addColumn<int>("servings");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<int>("calories");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("leftOut");
+    QTest::newRow("none entered") << 0 << 0 << 0 << QStringList()
+                                  << QStringList{"Servings", "Preparation time", "Calories per serving"};
+    QTest::newRow("servings only") << 4 << 0 << 0 << QStringList{"Servings: 4"}
+                                   << QStringList{"Preparation time", "Calories per serving"};
+    QTest::newRow("all entered") << 4 << 30 << 250
+                                 << QStringList{"Servings: 4", "Preparation time: 30", "Calories per serving: 250"}
+                                 << QStringList();
+}
+
+// The program keeps 0 for an estimate that was never entered and sends it as it keeps it.
+void TestBrowserPages::recipePageLeavesOutEstimatesNeverEntered()
+{
+    QFETCH(int, servings);
+    QFETCH(int, minutes);
+    QFETCH(int, calories);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, leftOut);
+    const QString account = QStringLiteral("estimating-cook-%1").arg(++m_accounts);
+    const QString password = QStringLiteral("estimates-1");
+    QCOMPARE(m_service->addAccount(account, password), 0);
+    QTemporaryDir sharer;
+    QVERIFY(test::PublishedRecipe::publish(test::SyncCalls(account, password), sharer, {servings, minutes, calories}));
+
+    Resource::setLanguage(QStringLiteral("en"));
+    const RecipeLinkMail mail(test::PublishedRecipe::name, account, test::PublishedRecipe::device,
+                              test::PublishedRecipe::id, QStringLiteral("en"));
+    const QJsonObject page = test::BrowserScript::browse(
+        {QStringLiteral("show"), mail.webLink().toString(QUrl::FullyEncoded),
+         test::BrowserScript::screenshot(QStringLiteral("recipe-page-estimates-%1.png").arg(m_accounts))});
+    QCOMPARE(page.value("status").toInt(), 200);
+    const QString text = page.value("text").toString();
+    QVERIFY2(text.contains(QStringLiteral("Ingredients")), qPrintable(text));
+    for (const QString &line : shown)
+        QVERIFY2(text.contains(line), qPrintable(text));
+    for (const QString &label : leftOut)
+        QVERIFY2(!text.contains(label), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestBrowserPages)

@@ -38,6 +38,7 @@ private slots:
     void mailUriHoldsExactlySubjectAndBody_data();
     void mailUriHoldsExactlySubjectAndBody();
     void linksNameTheRecipeOnTheService();
+    void synchronizedRecipeIsNotLinked();
     void shareMessageIsTakenByTheService();
 
 private:
@@ -134,6 +135,30 @@ void TestRecipeLinks::linksNameTheRecipeOnTheService()
     const std::optional<WebServices::Page> missing = WebServices::getPage(ProductSite::recipeDownload(stranger));
     QVERIFY(missing);
     QCOMPARE(missing->status, 404);
+}
+
+// Synchronized, never shared nor mailed: keys written by hand for it, with the account and device a
+// mailed link of another recipe gives away, get what a key that names nothing gets.
+void TestRecipeLinks::synchronizedRecipeIsNotLinked()
+{
+    const QString owner = QStringLiteral("private cook");
+    QCOMPARE(m_service->addAccount(owner, QString::fromUtf8(password)), 0);
+    QTemporaryDir computer;
+    QVERIFY(test::PublishedRecipe::synchronize(test::SyncCalls(owner, QString::fromUtf8(password)), computer));
+    const auto answer = [](const QUrl &url) {
+        const std::optional<WebServices::Page> page = WebServices::getPage(url);
+        return page ? QString::number(page->status) + QLatin1Char(' ') + QString::fromUtf8(page->body) : QString();
+    };
+    const QString id = QString::number(test::PublishedRecipe::id);
+    const QString none = QString::number(test::PublishedRecipe::id + 1);
+    const QString device = test::PublishedRecipe::device;
+
+    const QString unknownDownload = answer(ProductSite::recipeDownload(getKey(owner, device, none)));
+    QVERIFY2(unknownDownload.startsWith(QLatin1String("404 ")), qPrintable(unknownDownload));
+    QCOMPARE(answer(ProductSite::recipeDownload(getKey(owner, device, id))), unknownDownload);
+    const QString unknownPage = answer(ProductSite::recipeView(getLongKey(owner, device, none, QStringLiteral("en"))));
+    QVERIFY2(unknownPage.startsWith(QLatin1String("404 ")), qPrintable(unknownPage));
+    QCOMPARE(answer(ProductSite::recipeView(getLongKey(owner, device, id, QStringLiteral("en")))), unknownPage);
 }
 
 void TestRecipeLinks::shareMessageIsTakenByTheService()

@@ -30,6 +30,35 @@ QString names(SyncComputer &computer)
     return computer.text("SELECT group_concat(Name, ',') FROM (SELECT RecipeName || ':' || ModifiedSinceSync AS Name "
                          "FROM Recipes ORDER BY 1)");
 }
+
+// A new recipe of that name with what a share needs: an ingredient, and a preparation unless given
+// another (empty: none).
+std::shared_ptr<Recipe> addRecipe(SyncComputer &computer, const QString &name,
+                                  const QString &preparation = QStringLiteral("Simmer."), bool ingredient = true)
+{
+    computer.store().addRecipe();
+    const auto recipe = computer.store().recipes()->last();
+    recipe->setRecipeName(name);
+    recipe->setPreparation(preparation);
+    recipe->unloadData();
+    if (ingredient)
+        computer.store().addIngredient(recipe, QStringLiteral("leeks"), QStringLiteral("2"));
+    return recipe;
+}
+
+// The status and body the site answers a link key with, on the download page and on the web page.
+QString linkAnswers(const QString &account, const QString &device, int recipeId)
+{
+    QString answers;
+    for (const QUrl &url :
+         {ProductSite::recipeDownload(getKey(account, device, QString::number(recipeId))),
+          ProductSite::recipeView(getLongKey(account, device, QString::number(recipeId), QStringLiteral("en")))}) {
+        const std::optional<WebServices::Page> page = WebServices::getPage(url);
+        answers += page ? QString::number(page->status) + QLatin1Char(' ') + QString::fromUtf8(page->body) + '|'
+                        : QStringLiteral("no answer|");
+    }
+    return answers;
+}
 } // namespace
 
 // The recipe screen's E-mail tile against the reference service: the recipe is uploaded in a session
@@ -43,6 +72,9 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void uploadThenMailWithTheLinks();
+    void onlyTheMailedRecipeIsLinked();
+    void unshareableRecipeIsNotMailed_data();
+    void unshareableRecipeIsNotMailed();
     void conflictIsAnsweredInThePrompt_data();
     void conflictIsAnsweredInThePrompt();
     void failedUploadComposesNothing_data();
@@ -105,12 +137,8 @@ void TestRecipeMail::uploadThenMailWithTheLinks()
     SyncComputer a(deviceA);
     QVERIFY(a.launch(account, kPassword));
     const QString name = QStringLiteral("Mom's \"soup\" & co");
-    for (const QString &title : {name, QStringLiteral("Not mailed")}) {
-        a.store().addRecipe();
-        const auto recipe = a.store().recipes()->last();
-        recipe->setRecipeName(title);
-        recipe->unloadData();
-    }
+    for (const QString &title : {name, QStringLiteral("Not mailed")})
+        addRecipe(a, title);
 
     RecipeSharingController *sharing = mail(a, name);
     QVERIFY(sharing);
@@ -137,25 +165,102 @@ void TestRecipeMail::uploadThenMailWithTheLinks()
     QCOMPARE(names(b), QStringLiteral("Mom's \"soup\" & co:0"));
 }
 
+// Both recipes are synchronized, so the service holds both; a link written by hand for the one
+// that was not mailed is answered as a key that names nothing.
+void TestRecipeMail::onlyTheMailedRecipeIsLinked()
+{
+    const QString account = m_service->newAccount(kPassword);
+    RecordingAlerts alerts;
+    RecordingMailComposer composer;
+    SyncComputer a(deviceA);
+    QVERIFY(a.launch(account, kPassword));
+    const int mailed = addRecipe(a, QStringLiteral("Mailed soup"))->primaryKey();
+    const int kept = addRecipe(a, QStringLiteral("Kept soup"))->primaryKey();
+    QCOMPARE(a.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    const QString unknown = linkAnswers(account, deviceA, kept + mailed + 100);
+    QVERIFY2(unknown.startsWith(QLatin1String("404 ")), qPrintable(unknown));
+    QCOMPARE(linkAnswers(account, deviceA, mailed), unknown);
+
+    QVERIFY(mail(a, QStringLiteral("Mailed soup")));
+    QTRY_COMPARE_WITH_TIMEOUT(composer.uris.size(), 1, 30000);
+    QCOMPARE(alerts.sheets.size(), 1);
+    const std::optional<QString> key = recipeKeyFromLink(composer.appLink(0));
+    QVERIFY(key);
+    const std::optional<WebServices::Page> download = WebServices::getPage(ProductSite::recipeDownload(*key));
+    QVERIFY(download);
+    QCOMPARE(download->status, 200);
+    QVERIFY(download->body.contains("<Name>Mailed soup</Name>"));
+    QVERIFY(linkAnswers(account, deviceA, mailed).startsWith(QLatin1String("200 ")));
+    QCOMPARE(linkAnswers(account, deviceA, kept), unknown);
+    // Mailing a recipe is sharing it.
+    QCOMPARE(a.count("SELECT SharedDate > 0 FROM Recipes WHERE RecipeName = 'Mailed soup'"), 1);
+    QCOMPARE(a.count("SELECT SharedDate FROM Recipes WHERE RecipeName = 'Kept soup'"), 0);
+}
+
+void TestRecipeMail::unshareableRecipeIsNotMailed_data()
+{
+    QTest::addColumn<QString>("preparation");
+    QTest::addColumn<bool>("ingredient");
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("no ingredient") << "Simmer." << false << Resource::Form_IntroduceIngredient();
+    QTest::newRow("no preparation") << "" << true << Resource::Form_IntroducePreparation();
+    QTest::newRow("neither") << "" << false << Resource::Form_IntroduceIngredientPreparation();
+    // The program counts it as a preparation; the service does not, and says so.
+    QTest::newRow("a preparation of blanks") << "   " << true << "The recipe needs a preparation to be shared";
+}
+
+// The upload goes through, but a recipe that cannot be shared has no link to mail: the sheet says
+// why, as the Share tile's does, and no mail is composed.
+void TestRecipeMail::unshareableRecipeIsNotMailed()
+{
+    QFETCH(QString, preparation);
+    QFETCH(bool, ingredient);
+    QFETCH(QString, sheet);
+    const QString account = m_service->newAccount(kPassword);
+    RecordingAlerts alerts;
+    RecordingMailComposer composer;
+    SyncComputer a(deviceA);
+    QVERIFY(a.launch(account, kPassword));
+    const int id = addRecipe(a, QStringLiteral("Half a soup"), preparation, ingredient)->primaryKey();
+
+    RecipeSharingController *sharing = mail(a, QStringLiteral("Half a soup"));
+    QVERIFY(sharing);
+    QTRY_VERIFY_WITH_TIMEOUT(!sharing->sendRecipeMailTaskThread() && !sharing->sharingHeaderView(), 30000);
+    QTRY_COMPARE(alerts.sheets.size(), 1);
+    QCOMPARE(alerts.sheets.first().message, sheet);
+    QCOMPARE(alerts.sheets.first().button, Resource::Form_OK());
+    QVERIFY(composer.uris.isEmpty());
+    QCOMPARE(names(a), QStringLiteral("Half a soup:0"));
+    QCOMPARE(a.count("SELECT SharedDate FROM Recipes"), 0);
+    QVERIFY(linkAnswers(account, deviceA, id).startsWith(QLatin1String("404 ")));
+}
+
 void TestRecipeMail::conflictIsAnsweredInThePrompt_data()
 {
     QTest::addColumn<bool>("deletedThere");
+    QTest::addColumn<bool>("changedHere");
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("holdMs");
     QTest::addColumn<bool>("mailed");
     QTest::addColumn<QString>("onA");
     QTest::addColumn<QString>("onB"); // once B synchronized after the mail
-    QTest::newRow("keep this computer's, after a long look") << false << 0 << 4000 << true << "Soup by A:0"
+    QTest::newRow("keep this computer's, after a long look") << false << true << 0 << 4000 << true << "Soup by A:0"
                                                              << "Soup by A:0";
-    QTest::newRow("keep the server's") << false << 1 << 0 << true << "Soup by B:0"
+    QTest::newRow("keep the server's") << false << true << 1 << 0 << true << "Soup by B:0"
                                        << "Soup by B:0";
-    QTest::newRow("skip") << false << 2 << 0 << true << "Soup by A:1"
+    QTest::newRow("skip") << false << true << 2 << 0 << true << "Soup by A:1"
                           << "Soup by B:0";
-    QTest::newRow("cancel") << false << 3 << 0 << true << "Soup by A:1"
+    QTest::newRow("cancel") << false << true << 3 << 0 << true << "Soup by A:1"
                             << "Soup by B:0";
-    QTest::newRow("keep it against the deletion") << true << 0 << 0 << true << "Soup by A:0"
+    QTest::newRow("keep it against the deletion") << true << true << 0 << 0 << true << "Soup by A:0"
                                                   << "Soup by A:0";
-    QTest::newRow("delete it here") << true << 1 << 0 << false << QString() << QString();
+    QTest::newRow("delete it here") << true << true << 1 << 0 << false << QString() << QString();
+    // The mail marks the recipe changed before it goes up, so a recipe deleted elsewhere is asked
+    // about rather than deleted here and mailed as a dead link.
+    QTest::newRow("deleted there, unchanged here: keep it") << true << false << 0 << 0 << true << "Soup:0"
+                                                            << "Soup:0";
+    QTest::newRow("deleted there, unchanged here: delete it")
+        << true << false << 1 << 0 << false << QString() << QString();
 }
 
 // The recipe changed on both computers, or changed here and deleted on the other, before this one
@@ -163,6 +268,7 @@ void TestRecipeMail::conflictIsAnsweredInThePrompt_data()
 void TestRecipeMail::conflictIsAnsweredInThePrompt()
 {
     QFETCH(bool, deletedThere);
+    QFETCH(bool, changedHere);
     QFETCH(int, answer);
     QFETCH(int, holdMs);
     QFETCH(bool, mailed);
@@ -173,9 +279,7 @@ void TestRecipeMail::conflictIsAnsweredInThePrompt()
     RecordingMailComposer composer;
     SyncComputer a(deviceA);
     QVERIFY(a.launch(account, kPassword));
-    a.store().addRecipe();
-    a.store().recipes()->last()->setRecipeName(QStringLiteral("Soup"));
-    a.store().recipes()->last()->unloadData();
+    addRecipe(a, QStringLiteral("Soup"));
     QCOMPARE(a.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
     SyncComputer b(deviceB);
     QVERIFY(b.launch(account, kPassword));
@@ -183,29 +287,30 @@ void TestRecipeMail::conflictIsAnsweredInThePrompt()
     QVERIFY(deletedThere ? b.removeRecipe(QStringLiteral("Soup"))
                          : b.renameRecipe(QStringLiteral("Soup"), QStringLiteral("Soup by B")));
     QCOMPARE(b.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
-    QVERIFY(a.renameRecipe(QStringLiteral("Soup"), QStringLiteral("Soup by A")));
+    const QString nameHere = changedHere ? QStringLiteral("Soup by A") : QStringLiteral("Soup");
+    if (changedHere)
+        QVERIFY(a.renameRecipe(QStringLiteral("Soup"), nameHere));
+    QCOMPARE(a.count("SELECT ModifiedSinceSync FROM Recipes"), changedHere ? 1 : 0);
     const qsizetype sheetsBefore = alerts.sheets.size();
 
     PromptAnswerer answerer({answer}, answer == 0 && !deletedThere
                                           ? QStringLiteral(MVT_BINARY_DIR "/screenshots/recipe-mail-prompt.png")
                                           : QString());
     answerer.holdMs = holdMs;
-    RecipeSharingController *sharing = mail(a, QStringLiteral("Soup by A"));
+    RecipeSharingController *sharing = mail(a, nameHere);
     QVERIFY(sharing);
     QTRY_VERIFY_WITH_TIMEOUT(!sharing->sendRecipeMailTaskThread() && !sharing->sharingHeaderView(), 30000);
     const QString question =
-        deletedThere
-            ? Resource::format(Resource::Form_RecipeIPhoneModifiedServerDeleted(), {QStringLiteral("Soup by A")}) +
-                  '|' + Resource::Form_RemainIPhoneVersion() + '|' + Resource::Form_Delete()
-            : Resource::format(Resource::Form_RecipeModifiedInBothSides(), {QStringLiteral("Soup by A")}) + '|' +
-                  Resource::Form_RemainIPhoneVersion() + '|' + Resource::Form_RemainServerVersion();
+        deletedThere ? Resource::format(Resource::Form_RecipeIPhoneModifiedServerDeleted(), {nameHere}) + '|' +
+                           Resource::Form_RemainIPhoneVersion() + '|' + Resource::Form_Delete()
+                     : Resource::format(Resource::Form_RecipeModifiedInBothSides(), {nameHere}) + '|' +
+                           Resource::Form_RemainIPhoneVersion() + '|' + Resource::Form_RemainServerVersion();
     QCOMPARE(answerer.asked, QStringList{question});
     QCOMPARE(alerts.sheets.size(), sheetsBefore);
     QCOMPARE(composer.uris.size(), mailed ? 1 : 0);
     // The subject shows the name the screen shows, whichever version was kept.
     if (mailed)
-        QCOMPARE(composer.field(0, QStringLiteral("subject")),
-                 RecipeLinkMail::subjectFor(QStringLiteral("Soup by A"), account));
+        QCOMPARE(composer.field(0, QStringLiteral("subject")), RecipeLinkMail::subjectFor(nameHere, account));
     QCOMPARE(names(a), onA);
     QCOMPARE(b.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
     QCOMPARE(names(b), onB);

@@ -13,6 +13,7 @@
 #include "store/Statement.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -36,6 +37,7 @@ private slots:
     void nothingIsSentWithoutWhatAShareNeeds_data();
     void nothingIsSentWithoutWhatAShareNeeds();
     void completeRecipeIsSharedAndDated();
+    void headerComesBackWhileTheAnswerIsOpen();
     void refusedShareLeavesTheDate_data();
     void refusedShareLeavesTheDate();
     void silentServiceIsGivenUpAtTheLastCheck();
@@ -184,6 +186,30 @@ void TestRecipeShare::completeRecipeIsSharedAndDated()
     QCOMPARE(sharedDate(QStringLiteral("Leek & potato \"soup\"")),
              InternalDate::initWithEspecifiedDate(QDateTime::currentDateTime()).getDateAsInteger());
     QCOMPARE(sharedOnService(), before + 1);
+}
+
+// With the program's own sheet: the answer stays open until the user closes it, while the header,
+// and with it every way out of the screen, is back as soon as the worker has ended.
+void TestRecipeShare::headerComesBackWhileTheAnswerIsOpen()
+{
+    m_alerts.reset();
+    configure(QString::fromUtf8(kAccount), QString::fromUtf8(kPassword));
+    RecipeView *screen = openRecipe(QStringLiteral("Leek soup"), {QStringLiteral("2|leeks")}, QStringLiteral("Boil."));
+    QVERIFY(screen);
+
+    QTest::mouseClick(screen->shareTile()->button(), Qt::LeftButton);
+    RecipeSharingController *sharing = controller(screen);
+    QVERIFY(sharing->sharingHeaderView());
+    QPointer<QMessageBox> sheet;
+    QTRY_VERIFY_WITH_TIMEOUT((sheet = m_program->window()->findChild<QMessageBox *>()) && sheet->isVisible(), 10000);
+    QCOMPARE(sheet->text(), QStringLiteral("The recipe has been shared"));
+    QTRY_VERIFY2(!sharing->sharingHeaderView(), "the activity header waited for the sheet to be closed");
+    QVERIFY(sheet->isVisible());
+    QVERIFY(screen->headerView()->isVisible());
+    QVERIFY(!sharing->shareTaskThread());
+    QVERIFY(test::saveScreenshot(m_program->window(), QStringLiteral("recipe-shared-sheet")));
+    QTest::mouseClick(sheet->buttons().constFirst(), Qt::LeftButton);
+    QTRY_VERIFY(!sheet);
 }
 
 void TestRecipeShare::refusedShareLeavesTheDate_data()

@@ -136,6 +136,20 @@ void TestSharingRoad::newUserMailsARecipeThatAnotherComputerOpens()
     const QString appLink = composer.appLink(0);
     QVERIFY(recipeKeyFromLink(appLink));
 
+    // The mail's web link, opened in a browser: the recipe as it was typed, without the estimates
+    // that were never entered.
+    const QStringList body = composer.field(0, QStringLiteral("body")).split(QLatin1Char('\n'));
+    const QString webLink = body.value(body.size() - 1);
+    QVERIFY2(webLink.startsWith(service.baseUrl()), qPrintable(webLink));
+    const QJsonObject page = test::BrowserScript::browse(
+        {QStringLiteral("show"), webLink, test::BrowserScript::screenshot("road-recipe-page.png")});
+    QCOMPARE(page.value("status").toInt(), 200);
+    QCOMPARE(page.value("heading").toString(), QStringLiteral("Garlic soup"));
+    const QString text = page.value("text").toString();
+    QVERIFY2(text.contains(QStringLiteral("garlic cloves")), qPrintable(text));
+    for (const char *estimate : {"Servings", "Preparation time", "Calories per serving"})
+        QVERIFY2(!text.contains(QLatin1String(estimate)), qPrintable(text));
+
     // The link opened by a start of the program on another computer's data folder; the recipe is in
     // its recipe list.
     Computer second;

@@ -1,6 +1,7 @@
 #include "platform/ModalSafeTimer.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QtTest>
 
 using namespace mvt;
@@ -14,6 +15,7 @@ private slots:
     void waitsUntilDialogExecHasReturned_data();
     void waitsUntilDialogExecHasReturned();
     void waitsForModalDialogWithoutOwnLoop();
+    void sheetOnAWindowDoesNotHoldIt();
     void stopAndDeletionDropTheCallback();
     void callbackMayArmItAgain();
 };
@@ -79,6 +81,25 @@ void TestModalSafeTimer::waitsForModalDialogWithoutOwnLoop()
     QVERIFY(timer.isActive());
     dialog.hide();
     QTRY_VERIFY(ran);
+}
+
+// A window-modal sheet leaves the program running, as the sheets it stands for did: a poll that
+// waited for it would keep the activity it watches on screen until the sheet was closed.
+void TestModalSafeTimer::sheetOnAWindowDoesNotHoldIt()
+{
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *sheet = new QMessageBox(QMessageBox::Warning, QString(), QStringLiteral("Shared"), QMessageBox::Ok, &window);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+    QTRY_VERIFY(sheet->isVisible());
+    ModalSafeTimer timer;
+    bool ranWithSheetOpen = false;
+    timer.start(10, [&] { ranWithSheetOpen = sheet->isVisible(); });
+    QTRY_VERIFY(!timer.isActive());
+    QVERIFY2(ranWithSheetOpen, "the callback waited for the sheet");
 }
 
 void TestModalSafeTimer::stopAndDeletionDropTheCallback()

@@ -67,6 +67,13 @@ inline QString fullRecipe(const QString &id, int version, const QString &name,
                                              id.section(QLatin1Char(','), 1), version, name, ingredient, photo);
 }
 
+// The share message of the recipe "id,device" as fullRecipe() wrote it last.
+inline QString shareOf(const QString &id)
+{
+    return ProgramBuilder::instance().shareMessage(id.section(QLatin1Char(','), 0, 0).toInt(),
+                                                   id.section(QLatin1Char(','), 1));
+}
+
 inline QString fullShopList(const QString &id, int version, const QString &name)
 {
     return ProgramBuilder::instance().shopList(id.section(QLatin1Char(','), 0, 0).toInt(),

@@ -8,6 +8,7 @@
 #include "store/RecipeData.h"
 #include "store/ShopListData.h"
 #include "store/Statement.h"
+#include "sync/RecipeXmlDataBuilder.h"
 #include "sync/SyncDataBuilderV2.h"
 
 #include <QByteArray>
@@ -58,6 +59,13 @@ public:
             file.close();
         }
         return m_builder->buildCompleteRecipeData(RecipeData(id, device, version, QStringLiteral("M")));
+    }
+
+    // The share message the recipe screen sends for the recipe written last under this key.
+    QString shareMessage(int id, const QString &device)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return RecipeXmlDataBuilder(*m_db).buildData(id, device);
     }
 
     // The complete node of a list with a done item "Milk" (1 l) and an open item "Eggs".

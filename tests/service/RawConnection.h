@@ -51,6 +51,26 @@ public:
         return true;
     }
 
+    // Sends as much of the bytes as the service takes within `within` (it may stop reading) and
+    // answers how many that was; it never blocks past that time.
+    size_t sendFor(std::string_view bytes, std::chrono::milliseconds within)
+    {
+        const Clock::time_point end = Clock::now() + within;
+        size_t total = 0;
+        while (total < bytes.size()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            pollfd ready{m_socket, POLLOUT, 0};
+            if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0 || (ready.revents & POLLOUT) == 0)
+                break;
+            const ssize_t sent =
+                ::send(m_socket, bytes.data() + total, bytes.size() - total, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent <= 0)
+                break;
+            total += static_cast<size_t>(sent);
+        }
+        return total;
+    }
+
     // Reads until the service closes the connection or `within` has passed; closed tells which.
     std::string read(std::chrono::milliseconds within, bool *closed = nullptr)
     {

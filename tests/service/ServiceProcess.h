@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -53,21 +54,34 @@ public:
         return false;
     }
 
-    // SIGTERM (or SIGINT); true when the service stopped by itself with status 0.
+    // SIGTERM (or SIGINT); true when the service stopped by itself with status 0. A service that has
+    // stopped already is not signalled again, and its status is the one it ended with.
     bool terminate(int signal = SIGTERM)
     {
-        ::kill(static_cast<pid_t>(m_process.processId()), signal);
-        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit &&
+        this->signal(signal);
+        m_process.waitForFinished(10000);
+        return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit &&
                m_process.exitCode() == 0;
     }
 
     void killHard()
     {
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
+        signal(SIGKILL);
         m_process.waitForFinished(10000);
     }
 
     QByteArray errors() { return m_process.readAllStandardError(); }
+
+    // The service's resident memory now, and its peak since it started or since resetPeak(), in KiB;
+    // -1 when it cannot be read.
+    qint64 residentKiB() const { return statusKiB("VmRSS"); }
+    qint64 peakResidentKiB() const { return statusKiB("VmHWM"); }
+    void resetPeak() const
+    {
+        QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(m_process.processId()));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+    }
 
     int port() const { return m_port; }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
@@ -86,6 +100,25 @@ public:
     }
 
 private:
+    qint64 statusKiB(const char *field) const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        const QRegularExpression line(QStringLiteral("%1:\\s+(\\d+) kB").arg(QLatin1String(field)));
+        const QRegularExpressionMatch match = line.match(QString::fromLatin1(status.readAll()));
+        return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+    }
+
+    // Only a service that still runs: once it has stopped its id is 0, and kill(0, ...) would
+    // signal every process of the group, the test runner among them.
+    void signal(int number)
+    {
+        const qint64 id = m_process.processId();
+        if (m_process.state() != QProcess::NotRunning && id > 0)
+            ::kill(static_cast<pid_t>(id), number);
+    }
+
     QString m_database;
     QStringList m_options;
     QProcess m_process;

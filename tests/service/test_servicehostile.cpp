@@ -74,12 +74,15 @@ private slots:
     void slowHeadersHoldNobodyUp();
     void slowBodyIsCutOff();
     void unreadRepliesHoldNoWorker();
+    void unreadRepliesAreCutOffWhenTheBudgetIsSpent();
+    void slowUploadsStayWithinTheBudget();
     void connectionFloodMakesRoom();
     void requestsInARowOnOneConnection();
 
 private:
     SyncCalls newAccount(QString *name = nullptr);
-    bool termsAnswered();
+    // Of the test class's service unless another's port is given.
+    bool termsAnswered(int port = 0);
 
     QTemporaryDir m_dir;
     std::unique_ptr<ServiceProcess> m_service;
@@ -114,9 +117,9 @@ SyncCalls TestServiceHostile::newAccount(QString *name)
 }
 
 // An ordinary page request, answered whole within a few seconds.
-bool TestServiceHostile::termsAnswered()
+bool TestServiceHostile::termsAnswered(int port)
 {
-    RawConnection connection(m_service->port());
+    RawConnection connection(port ? port : m_service->port());
     return connection.send(termsRequest) &&
            connection.readUntil("</html>", 5s).find("HTTP/1.1 200") != std::string::npos;
 }
@@ -284,6 +287,84 @@ void TestServiceHostile::unreadRepliesHoldNoWorker()
     for (const auto &connection : stalled)
         QVERIFY(connection->readUntil("HTTP/1.1 200", 60s).find("HTTP/1.1 200") != std::string::npos);
     QVERIFY(termsAnswered());
+}
+
+// With a small budget, replies that nobody reads hold all of it and the service stops reading; it
+// cuts them off when their time is up, and then reads and answers the others.
+void TestServiceHostile::unreadRepliesAreCutOffWhenTheBudgetIsSpent()
+{
+    ServiceProcess small(
+        m_dir.filePath(QStringLiteral("unread.sqlite")),
+        {"--key-max-age", "0", "--buffer-budget", "4M", "--transfer-timeout", "2", "--min-rate", "8M"});
+    QVERIFY(small.start());
+    QCOMPARE(small.addAccount(QStringLiteral("reader"), QStringLiteral("password reader")), 0);
+    const SyncCalls calls(QStringLiteral("reader"), QStringLiteral("password reader"));
+    ResponseParser parser;
+    QStringList announced;
+    QStringList full;
+    for (int i = 1; i <= 5; ++i) {
+        const QString id = QStringLiteral("%1,pc").arg(i);
+        announced << Messages::recipe(id, 0, "M");
+        full << Messages::fullRecipe(id, 0, "Big", "Salt", QByteArray(1900 * 1000, char('a' + i)));
+    }
+    // One record per message, so that each body fits in the budget.
+    QVERIFY(calls.phase(1, Messages::recipes(announced), parser).success());
+    for (const QString &record : full)
+        QVERIFY(calls.phase(2, Messages::recipes({record}), parser).success());
+    calls.endSession(parser);
+
+    // Each asks for a page of about 13 MB and takes only its first bytes.
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    for (int i = 0; i < 3; ++i) {
+        stalled.push_back(std::make_unique<RawConnection>(small.port()));
+        QVERIFY(
+            stalled.back()->send(syncPost(QStringLiteral("reader"), QStringLiteral("password reader"),
+                                          "<SyncPhase1 SessionID=\"\"><Recipes ItemsToTransfer='1'/></SyncPhase1>")));
+    }
+    for (const auto &connection : stalled)
+        QVERIFY(connection->readUntil("HTTP/1.1 200", 60s).find("HTTP/1.1 200") != std::string::npos);
+
+    RawConnection other(small.port());
+    QVERIFY(other.send(termsRequest));
+    QVERIFY(other.readUntil("</html>", 60s).find("HTTP/1.1 200") != std::string::npos);
+    for (const auto &connection : stalled) {
+        bool closed = false;
+        const std::string rest = connection->read(30s, &closed);
+        QVERIFY2(closed, "a reply nobody read was never cut off");
+        QVERIFY2(rest.find("</string>") == std::string::npos, "a reply nobody read was sent whole");
+    }
+    QVERIFY(small.terminate());
+}
+
+// Uploads that stop short of the length they state, as slow ones do, carry together far more than
+// the budget: the service reads no more than the budget of them, and its memory shows it.
+void TestServiceHostile::slowUploadsStayWithinTheBudget()
+{
+    constexpr qint64 budgetMiB = 8;
+    ServiceProcess small(m_dir.filePath(QStringLiteral("uploads.sqlite")),
+                         {"--buffer-budget", "8M", "--transfer-timeout", "120", "--min-rate", "1K"});
+    QVERIFY(small.start());
+    QVERIFY(termsAnswered(small.port()));
+    small.resetPeak();
+    const qint64 before = small.residentKiB();
+    QVERIFY(before > 0);
+
+    std::vector<std::unique_ptr<RawConnection>> uploads;
+    for (int i = 0; i < 8; ++i) {
+        uploads.push_back(std::make_unique<RawConnection>(small.port()));
+        QVERIFY(uploads.back()->send("POST /services/syncservice.asmx/Synchronize HTTP/1.1\r\nHost: s\r\n"
+                                     "Content-Type: application/x-www-form-urlencoded\r\n"
+                                     "Content-Length: 25165824\r\n\r\nsyncData="));
+    }
+    const std::string chunk(1024 * 1024, 'a');
+    qint64 taken = 0;
+    for (int round = 0; round < 16; ++round)
+        for (const auto &upload : uploads)
+            taken += static_cast<qint64>(upload->sendFor(chunk, 20ms));
+    const qint64 grown = small.peakResidentKiB() - before;
+    QVERIFY2(taken > 4 * budgetMiB * 1024 * 1024, qPrintable(QString::number(taken)));
+    QVERIFY2(grown < (budgetMiB + 24) * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(grown)));
+    QVERIFY(small.terminate());
 }
 
 void TestServiceHostile::connectionFloodMakesRoom()

@@ -10,6 +10,7 @@
 #include "service/RequestRefused.h"
 #include "service/ServiceDatabase.h"
 #include "service/ServiceServer.h"
+#include "service/ShareHandler.h"
 #include "service/SyncHandler.h"
 #include "service/UpdatePolicy.h"
 #include "store/Statement.h"
@@ -45,6 +46,7 @@ private slots:
     void sessionsExpire();
     void expiredSessionsArePurged();
     void photosMoveOutOfOlderFiles();
+    void olderFileTakesShares();
     void updateCodes_data();
     void updateCodes();
     void updatePolicyFile();
@@ -182,14 +184,17 @@ void TestServiceParts::accountRules_data()
     QTest::newRow("dashes and accents") << "ana-maría"
                                         << "contraseña" << int(R::Added);
     QTest::newRow("comma in the name") << "a,b"
-                                       << "12345678" << int(R::BadName);
+                                       << "12345678" << int(R::CommaInName);
     QTest::newRow("empty name") << ""
-                                << "12345678" << int(R::BadName);
-    QTest::newRow("spaces around the name") << " cook"
-                                            << "12345678" << int(R::BadName);
+                                << "12345678" << int(R::EmptyName);
+    QTest::newRow("space before the name") << " cook"
+                                           << "12345678" << int(R::BlankAroundName);
+    QTest::newRow("space after the name") << "bob "
+                                          << "12345678" << int(R::BlankAroundName);
     QTest::newRow("control character") << "co\tok"
-                                       << "12345678" << int(R::BadName);
-    QTest::newRow("name too long") << QString(65, QLatin1Char('n')) << "12345678" << int(R::BadName);
+                                       << "12345678" << int(R::ControlInName);
+    QTest::newRow("name too long") << QString(65, QLatin1Char('n')) << "12345678" << int(R::LongName);
+    QTest::newRow("64 characters, not bytes") << QString(64, QChar(0xe9)) << "12345678" << int(R::Added);
     QTest::newRow("seven characters") << "cook"
                                       << "1234567" << int(R::ShortPassword);
     QTest::newRow("eight characters, not bytes") << "cook"
@@ -311,6 +316,50 @@ void TestServiceParts::photosMoveOutOfOlderFiles()
     Statement column(db.handle(), "SELECT count(*) FROM pragma_table_info('recipes') WHERE name = 'photo'");
     QVERIFY(column.next());
     QCOMPARE(column.columnInt(0), 0);
+}
+
+void TestServiceParts::olderFileTakesShares()
+{
+    // A file as the service made it before shares kept what a link is checked against.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("old.sqlite"));
+    {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        const char *const old =
+            "CREATE TABLE accounts(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL, "
+            "version INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);"
+            "CREATE TABLE shared_recipes(id INTEGER PRIMARY KEY, account INTEGER NOT NULL REFERENCES accounts(id), "
+            "shared INTEGER NOT NULL, name TEXT NOT NULL, message TEXT NOT NULL);"
+            "INSERT INTO accounts VALUES(1, 'cook', 'x', 1, 0);"
+            "INSERT INTO shared_recipes VALUES(1, 1, 0, 'Bread', '<Recipe><Name>Bread</Name></Recipe>');";
+        QCOMPARE(sqlite3_exec(db, old, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ServiceDatabase db(file);
+    Accounts accounts(db);
+    ShareHandler sharing(db, accounts);
+    RecordStore records(db);
+    RecipeCopy bread;
+    bread.name = QStringLiteral("Bread");
+    bread.preparation = QStringLiteral("Knead");
+    bread.ingredients = {{QStringLiteral("Flour"), QString()}};
+    bread.language = QStringLiteral("en");
+    db.transaction([&] { records.storeRecipe(1, RecordKey{1, QStringLiteral("dev")}, 1, bread); });
+    const QString key = CodeGenerator::GenerateKey(QStringLiteral("cook"), QStringLiteral("dev"), QStringLiteral("1"));
+
+    // The share kept before publishes nothing; one made now publishes the synchronized copy it matches.
+    QVERIFY(!sharing.linked(key));
+    sharing.share(1,
+                  "<Recipe><Name>Bread</Name><IngList><Ing><Name>Flour</Name><Qty/></Ing></IngList><Prep>Knead</Prep>"
+                  "<Comments/><EstServ/><EstPrepTime/><EstCalServ/><Img/><Info><Categories/><Lng/></Info></Recipe>",
+                  QDateTime::currentSecsSinceEpoch());
+    const std::optional<ShareHandler::Linked> linked = sharing.linked(key);
+    QVERIFY(linked);
+    QCOMPARE(linked->recipe.preparation, QStringLiteral("Knead"));
+    Statement shares(db.handle(), "SELECT count(*) FROM shared_recipes");
+    QVERIFY(shares.next());
+    QCOMPARE(shares.columnInt(0), 2);
 }
 
 void TestServiceParts::updateCodes_data()

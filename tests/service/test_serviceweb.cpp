@@ -32,7 +32,10 @@ private slots:
     void cleanupTestCase();
     void signUpAndWrongPassword();
     void signUpAsABrowserPosts();
+    void signUpRefusalNamesItsReason_data();
+    void signUpRefusalNamesItsReason();
     void repeatedFailuresWait();
+    void rightPasswordClearsTheFailures();
     void oldKeysRefused();
     void envelopeOverHttp();
     void fieldsInAnyOrder();
@@ -42,6 +45,7 @@ private slots:
     void shareRecipe_data();
     void shareRecipe();
     void recipeLinks();
+    void linksAnswerOnlyPublishedRecipes();
     void updateCheck_data();
     void updateCheck();
     void sitePages();
@@ -52,6 +56,7 @@ private:
     httplib::Result get(const std::string &path);
     QString addAccount(const QString &name, const QString &password);
     QString sharedNames();
+    QString linkAnswer(const char *page, const QString &key);
 
     QTemporaryDir m_dir;
     std::unique_ptr<ServiceProcess> m_service;
@@ -109,6 +114,14 @@ QString TestServiceWeb::sharedNames()
         .text("SELECT name FROM shared_recipes ORDER BY id");
 }
 
+// The status and the body a link's page answers with.
+QString TestServiceWeb::linkAnswer(const char *page, const QString &key)
+{
+    const httplib::Result result = get(std::string(page) + "?key=" + key.toStdString());
+    return result ? QString::number(result->status) + QLatin1Char(' ') + QString::fromStdString(result->body)
+                  : QStringLiteral("no answer");
+}
+
 void TestServiceWeb::signUpAndWrongPassword()
 {
     // The terms page's form creates the account; the name may hold a dash and a space.
@@ -145,6 +158,54 @@ void TestServiceWeb::signUpAsABrowserPosts()
     SyncCalls(QStringLiteral("a b"), QStringLiteral("pass word 1")).endSession(parser);
 }
 
+void TestServiceWeb::signUpRefusalNamesItsReason_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("blank at the end") << "bob "
+                                      << "en"
+                                      << "The account name must not begin or end with a space.";
+    QTest::newRow("blank at the start, Spanish")
+        << " bob"
+        << "es" << QString::fromUtf8("El nombre de la cuenta no puede empezar ni terminar con un espacio.");
+    QTest::newRow("blank at the end, Portuguese")
+        << "bob "
+        << "pt" << QString::fromUtf8("O nome da conta não pode começar nem terminar com um espaço.");
+    QTest::newRow("empty") << ""
+                           << "en"
+                           << "Enter a name for the account.";
+    QTest::newRow("comma, Spanish") << "a,b"
+                                    << "es" << QString::fromUtf8("El nombre de la cuenta no puede contener una coma.");
+    QTest::newRow("too long, Portuguese") << QString(65, QLatin1Char('n')) << "pt"
+                                          << QString::fromUtf8("O nome da conta não pode ter mais de 64 caracteres.");
+    QTest::newRow("control character") << "co\tok"
+                                       << "en"
+                                       << "The account name must not hold a tab, a line break or another control "
+                                          "character.";
+    QTest::newRow("short password, Spanish")
+        << "fine name"
+        << "es" << QString::fromUtf8("La contraseña debe tener al menos 8 caracteres.");
+}
+
+// The terms page comes back with the form and a notice that says what is wrong with the request.
+void TestServiceWeb::signUpRefusalNamesItsReason()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, language);
+    QFETCH(QString, notice);
+    const std::string body = "name=" + Formatters::formatStringForURL(name).toStdString() +
+                             "&password=" + (name == QLatin1String("fine name") ? "short" : "secret-long") +
+                             "&language=" + language.toStdString();
+    const httplib::Result result = post("/Register", body);
+    QVERIFY(result);
+    QCOMPARE(result->status, 400);
+    const QString page = QString::fromStdString(result->body);
+    QVERIFY2(page.contains(QLatin1String("<p id=\"notice\"><b>") + notice.toHtmlEscaped() + QLatin1String("</b></p>")),
+             qPrintable(page));
+    QVERIFY(page.contains(QLatin1String("<form method=\"post\" action=\"/Register\">")));
+}
+
 void TestServiceWeb::repeatedFailuresWait()
 {
     QCOMPARE(addAccount(QStringLiteral("guarded"), QStringLiteral("secret-right")), QStringLiteral("200"));
@@ -161,6 +222,24 @@ void TestServiceWeb::repeatedFailuresWait()
     QTest::qWait(1100);
     QVERIFY(right.phase(1, Messages::recipesPage(), parser).success());
     right.endSession(parser);
+}
+
+// The free failures start again after the right password: one more slip by the owner is not the
+// fourth failure in a row, and costs no wait.
+void TestServiceWeb::rightPasswordClearsTheFailures()
+{
+    QCOMPARE(addAccount(QStringLiteral("forgetful"), QStringLiteral("secret-right")), QStringLiteral("200"));
+    const SyncCalls wrong(QStringLiteral("forgetful"), QStringLiteral("secret-wrong"));
+    const SyncCalls right(QStringLiteral("forgetful"), QStringLiteral("secret-right"));
+    ResponseParser parser;
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(!wrong.phase(1, Messages::recipesPage(), parser).success());
+    QVERIFY(askOnce(right, Messages::recipesPage(), parser).success());
+    const WSResponse slip = wrong.phase(1, Messages::recipesPage(), parser);
+    QVERIFY(!slip.success());
+    QVERIFY2(!slip.message().contains(QLatin1String("Too many")), qPrintable(slip.message()));
+    const WSResponse again = askOnce(right, Messages::recipesPage(), parser);
+    QVERIFY2(again.success(), qPrintable(again.message()));
 }
 
 void TestServiceWeb::oldKeysRefused()
@@ -260,6 +339,7 @@ void TestServiceWeb::largeMessagesPass()
     QVERIFY2(stored.success(), qPrintable(stored.message()));
     QCOMPARE(parser.recipes().size(), 60);
     calls.endSession(parser);
+    QVERIFY(calls.call(MorvanteloWebServices::shareService, Messages::shareOf(ids.constFirst())).success());
     const httplib::Result download =
         get("/DownloadsIphone.aspx?key=" +
             CodeGenerator::GenerateKey(QStringLiteral("big"), QStringLiteral("pc"), QStringLiteral("1")).toStdString());
@@ -319,9 +399,12 @@ void TestServiceWeb::recipeLinks()
         calls.phase(2, Messages::recipes({Messages::fullRecipe(id, 0, "<b>Pan & 'vino'</b>", "Harina", photo)}), parser)
             .success());
     calls.endSession(parser);
+    const QString key = CodeGenerator::GenerateKey(account, QStringLiteral("a1b2c3d4e5f6"), QStringLiteral("42"));
+    const QString unknown = CodeGenerator::GenerateKey(account, QStringLiteral("a1b2c3d4e5f6"), QStringLiteral("4242"));
+    QCOMPARE(linkAnswer("/DownloadsIphone.aspx", key), linkAnswer("/DownloadsIphone.aspx", unknown));
+    QVERIFY(calls.call(MorvanteloWebServices::shareService, Messages::shareOf(id)).success());
 
     // The app link's key: two downloads give the same bytes, ending with the recipe's end tag.
-    const QString key = CodeGenerator::GenerateKey(account, QStringLiteral("a1b2c3d4e5f6"), QStringLiteral("42"));
     const httplib::Result first = get("/DownloadsIphone.aspx?key=" + key.toStdString());
     QTest::qWait(1100);
     const QString laterKey = CodeGenerator::GenerateKey(account, QStringLiteral("a1b2c3d4e5f6"), QStringLiteral("42"));
@@ -365,6 +448,63 @@ void TestServiceWeb::recipeLinks()
     const httplib::Result gone = get("/DownloadsIphone.aspx?key=" + key.toStdString());
     QVERIFY(gone);
     QCOMPARE(gone->status, 404);
+}
+
+// A link key names an account, a device and a small id: anyone can write one by hand. The pages
+// answer only for a recipe whose synchronized copy is what its owner shared; for every other key,
+// exactly as for a key that names nothing.
+void TestServiceWeb::linksAnswerOnlyPublishedRecipes()
+{
+    const QString account = QStringLiteral("publishing cook");
+    QCOMPARE(addAccount(account, QStringLiteral("secret-publish")), QStringLiteral("200"));
+    const SyncCalls calls(account, QStringLiteral("secret-publish"));
+    const QString device = QStringLiteral("0123456789ab");
+    const auto upload = [&](int id, int version, const QString &name) {
+        const QString key = QStringLiteral("%1,%2").arg(id).arg(device);
+        ResponseParser parser;
+        if (!calls.phase(1, Messages::recipes({Messages::recipe(key, version, "M")}), parser).success())
+            return -1;
+        parser.recipes().clear();
+        const bool stored =
+            calls.phase(2, Messages::recipes({Messages::fullRecipe(key, version, name)}), parser).success();
+        calls.endSession(parser);
+        return stored && parser.recipes().size() == 1 ? parser.recipes().constFirst().syncVersion() : -1;
+    };
+    const auto share = [&](int id) {
+        return calls
+            .call(MorvanteloWebServices::shareService, Messages::shareOf(QStringLiteral("%1,%2").arg(id).arg(device)))
+            .success();
+    };
+    const auto answers = [&](int id) {
+        const QString recipe = QString::number(id);
+        return linkAnswer("/DownloadsIphone.aspx", CodeGenerator::GenerateKey(account, device, recipe)) + '|' +
+               linkAnswer("/RecipeView.aspx",
+                          CodeGenerator::GenerateKey(account, device, recipe, QStringLiteral("es")));
+    };
+    const QString unknown = answers(999);
+    QVERIFY2(unknown.startsWith(QLatin1String("404 ")), qPrintable(unknown));
+
+    const int bread = upload(1, 0, QStringLiteral("Bread"));
+    QVERIFY(bread > 0);
+    QVERIFY(upload(2, 0, QStringLiteral("Secret cake")) > 0);
+    QCOMPARE(answers(1), unknown);
+    QVERIFY(share(1));
+    QVERIFY2(answers(1).startsWith(QLatin1String("200 ")), qPrintable(answers(1)));
+    QVERIFY(answers(1).contains(QLatin1String("<Name>Bread</Name>")));
+    QCOMPARE(answers(2), unknown);
+
+    // Shared before it was synchronized: answered once the synchronized copy is the one shared.
+    Messages::fullRecipe(QStringLiteral("3,%1").arg(device), 0, QStringLiteral("Soup"));
+    QVERIFY(share(3));
+    QCOMPARE(answers(3), unknown);
+    QVERIFY(upload(3, 0, QStringLiteral("Soup")) > 0);
+    QVERIFY2(answers(3).startsWith(QLatin1String("200 ")), qPrintable(answers(3)));
+
+    // Changed and synchronized after it was shared: what it has become was never shared, until it is.
+    QVERIFY(upload(1, bread, QStringLiteral("Bread with a secret")) > bread);
+    QCOMPARE(answers(1), unknown);
+    QVERIFY(share(1));
+    QVERIFY(answers(1).contains(QLatin1String("<Name>Bread with a secret</Name>")));
 }
 
 void TestServiceWeb::updateCheck_data()
