@@ -1,16 +1,14 @@
+#include "LockHolder.h"
 #include "MemorySecretStore.h"
 #include "Screenshots.h"
 #include "app/CustomApplication.h"
 #include "app/ProgramLaunch.h"
 
 #include <QAbstractButton>
-#include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
 #include <QtTest>
-
-#include <cstdio>
 
 using namespace mvt;
 
@@ -53,9 +51,7 @@ void TestProgramLaunch::cleanup()
 void TestProgramLaunch::lockHeldByACopyThatDoesNotAnswerIsShownAndFails()
 {
     QProcess holder;
-    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), dataFolder()});
-    QVERIFY(holder.waitForReadyRead(10000));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+    QVERIFY(test::startLockHolder(holder, dataFolder()));
 
     QStringList shown;
     QTimer answer;
@@ -84,15 +80,8 @@ void TestProgramLaunch::lockHeldByACopyThatDoesNotAnswerIsShownAndFails()
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0) {
-        QCoreApplication app(argc, argv);
-        const QString folder = QString::fromLocal8Bit(argv[2]);
-        QDir().mkpath(folder);
-        QLockFile lock(QDir(folder).filePath(QStringLiteral("morvantelo.lock")));
-        std::printf("%s\n", lock.tryLock(0) ? "locked" : "refused");
-        std::fflush(stdout);
-        return app.exec();
-    }
+    if (test::isLockHolder(argc, argv))
+        return test::runLockHolder(argc, argv);
     CustomApplication application(argc, argv);
     TestProgramLaunch test;
     return QTest::qExec(&test, argc, argv);

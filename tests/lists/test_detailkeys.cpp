@@ -1,3 +1,4 @@
+#include "AnsweringPrintPanel.h"
 #include "ListFixture.h"
 #include "Screenshots.h"
 #include "lists/ShoppListView.h"
@@ -19,22 +20,6 @@
 
 using namespace mvt;
 
-namespace {
-
-// Answers the print panel at once, as the user choosing Print would, and counts it.
-class CountingPrintPanel : public MenuDialogs
-{
-public:
-    bool runPrintPanel(QWidget *, QPrinter &) override
-    {
-        ++panels;
-        return true;
-    }
-    int panels = 0;
-};
-
-} // namespace
-
 // The list detail screen reached as the user reaches it, by a row of the lists screen, and driven
 // by the keys: the name is changed only through its button, and Ctrl+P prints at once.
 class TestDetailKeys : public QObject
@@ -52,7 +37,7 @@ private:
     ShoppListView *openFromTheLists();
 
     std::unique_ptr<test::ListProgram> m_program;
-    CountingPrintPanel m_printPanel;
+    test::AnsweringPrintPanel m_printPanel;
     QTemporaryDir m_files;
 };
 
@@ -61,7 +46,7 @@ void TestDetailKeys::init()
     m_program = std::make_unique<test::ListProgram>();
     QVERIFY(m_program->launched());
     m_program->addList(QStringLiteral("Market"), {QStringLiteral("2 l|Milk"), QStringLiteral("|Bread")});
-    m_printPanel = CountingPrintPanel();
+    m_printPanel = test::AnsweringPrintPanel();
     MenuDialogs::setInstance(&m_printPanel);
     QApplication::clipboard()->setText(QStringLiteral("Pasted name"));
 }

@@ -1,3 +1,4 @@
+#include "AnsweringPrintPanel.h"
 #include "ListFixture.h"
 #include "Screenshots.h"
 #include "lists/ListPrintHtml.h"
@@ -15,19 +16,6 @@
 using namespace mvt;
 
 namespace {
-// Answers the print panel at once, as the user would.
-class AnsweringDialogs : public MenuDialogs
-{
-public:
-    bool runPrintPanel(QWidget *, QPrinter &) override
-    {
-        ++panels;
-        return confirm;
-    }
-    bool confirm = true;
-    int panels = 0;
-};
-
 const QString kHead = QStringLiteral("<table border='0'><tr><td colspan='2' align='center' valign='top'>"
                                      "<font size='3'>%1</font></td></tr><tr><td colspan='2'>&nbsp;</td></tr>"
                                      "<tr><td width='150px' align='left' valign='top'><font size='2'>Items</font>"
@@ -68,7 +56,7 @@ private:
     QString pdfText();
 
     std::unique_ptr<test::ListProgram> m_program;
-    AnsweringDialogs m_dialogs;
+    test::AnsweringPrintPanel m_dialogs;
     QTemporaryDir m_folder;
 };
 
@@ -76,7 +64,7 @@ void TestListPrint::init()
 {
     m_program = std::make_unique<test::ListProgram>();
     QVERIFY(m_program->launched());
-    m_dialogs = AnsweringDialogs();
+    m_dialogs = test::AnsweringPrintPanel();
     MenuDialogs::setInstance(&m_dialogs);
     QPrinter &printer = PrintSettings::sharedPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -1,3 +1,4 @@
+#include "LockHolder.h"
 #include "platform/SingleInstance.h"
 
 #include <QDir>
@@ -159,9 +160,7 @@ void TestSingleInstance::lockWithoutAnAnsweringCopyIsAFailure()
     Session session;
     const QString folder = session.data.filePath(QStringLiteral("Morvantelo"));
     QProcess holder;
-    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), folder});
-    QVERIFY(holder.waitForReadyRead(10000));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+    QVERIFY(test::startLockHolder(holder, folder));
     if (holderEnded) {
         holder.kill();
         QVERIFY(holder.waitForFinished(10000));
@@ -341,15 +340,8 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         return app.exec();
     }
-    if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0) {
-        QCoreApplication app(argc, argv);
-        const QString folder = QString::fromLocal8Bit(argv[2]);
-        QDir().mkpath(folder);
-        QLockFile lock(QDir(folder).filePath(QStringLiteral("morvantelo.lock")));
-        std::printf("%s\n", lock.tryLock(0) ? "locked" : "refused");
-        std::fflush(stdout);
-        return app.exec();
-    }
+    if (test::isLockHolder(argc, argv))
+        return test::runLockHolder(argc, argv);
     QCoreApplication app(argc, argv);
     TestSingleInstance test;
     return QTest::qExec(&test, argc, argv);

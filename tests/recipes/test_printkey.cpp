@@ -1,3 +1,4 @@
+#include "AnsweringPrintPanel.h"
 #include "ListScreenChecks.h"
 #include "RecipeScreenFixture.h"
 #include "recipes/RecipeListView.h"
@@ -18,18 +19,6 @@
 using namespace mvt;
 
 namespace {
-
-// Answers the print panel at once, as the user choosing Print would, and counts it.
-class CountingPrintPanel : public MenuDialogs
-{
-public:
-    bool runPrintPanel(QWidget *, QPrinter &) override
-    {
-        ++panels;
-        return true;
-    }
-    int panels = 0;
-};
 
 void pressPrintKey(QWidget *window)
 {
@@ -53,7 +42,7 @@ void TestPrintKey::printsTheRecipeReachedByARowClick()
 {
     test::LaunchedProgram program;
     QVERIFY(program.launched());
-    CountingPrintPanel panel;
+    test::AnsweringPrintPanel panel;
     MenuDialogs::setInstance(&panel);
     QTemporaryDir files;
     QPrinter &printer = PrintSettings::sharedPrinter();

@@ -1,3 +1,4 @@
+#include "AnsweringPrintPanel.h"
 #include "RecipeScreenFixture.h"
 #include "recipes/RecipePrintDocument.h"
 #include "recipes/RecipeView.h"
@@ -19,18 +20,6 @@
 using namespace mvt;
 
 namespace {
-// Answers the print panel at once, as a user confirming it.
-class ConfirmingDialogs : public MenuDialogs
-{
-public:
-    bool runPrintPanel(QWidget *, QPrinter &) override
-    {
-        ++panels;
-        return true;
-    }
-    int panels = 0;
-};
-
 // The first page of the PDF as a picture, at 72 dots an inch (one dot a point).
 QImage firstPage(const QString &pdf)
 {
@@ -93,7 +82,7 @@ private:
     QString printRecipe(RecipeView *screen, const QString &name);
 
     std::unique_ptr<test::LaunchedProgram> m_program;
-    ConfirmingDialogs m_dialogs;
+    test::AnsweringPrintPanel m_dialogs;
     QTemporaryDir m_output;
 };
 

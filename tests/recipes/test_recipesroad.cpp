@@ -1,3 +1,4 @@
+#include "AnsweringPrintPanel.h"
 #include "ListScreenChecks.h"
 #include "RecipeScreenFixture.h"
 #include "RecordingDialogs.h"
@@ -24,15 +25,6 @@
 
 using namespace mvt;
 
-namespace {
-class ConfirmingDialogs : public MenuDialogs
-{
-public:
-    bool runPrintPanel(QWidget *, QPrinter &) override { return true; }
-};
-
-} // namespace
-
 // One road through the real main window, clicked as a user does: a recipe is made, kept, found,
 // printed and deleted.
 class TestRecipesRoad : public QObject
@@ -48,7 +40,7 @@ void TestRecipesRoad::newRecipeFromTheMainMenuToItsDeletion()
     test::LaunchedProgram program;
     QVERIFY(program.launched());
     test::RecordingDialogs dialogs;
-    ConfirmingDialogs printPanel;
+    test::AnsweringPrintPanel printPanel;
     MenuDialogs::setInstance(&printPanel);
     QTemporaryDir files;
     QImage picture(120, 90, QImage::Format_RGB32);
