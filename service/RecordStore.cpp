@@ -1,7 +1,11 @@
 #include "service/RecordStore.h"
 
+#include "service/RecipeFingerprint.h"
 #include "service/ServiceDatabase.h"
 #include "store/DatabaseError.h"
+
+#include <utility>
+#include <vector>
 
 namespace mvt {
 
@@ -87,6 +91,7 @@ void RecordStore::storeRecipe(qint64 account, const RecordKey &key, int version,
         ServiceDatabase::run(*category);
         category->reset();
     }
+    fingerprint(account, key, RecipeFingerprint::of(copy));
 }
 
 void RecordStore::storeShopList(qint64 account, const RecordKey &key, int version, const ShopListCopy &copy)
@@ -124,7 +129,7 @@ void RecordStore::tombstone(qint64 account, RecordKind kind, const RecordKey &ke
                 ? "INSERT INTO recipes(account, rid, device, version, deleted) VALUES(?, ?, ?, ?, 1) "
                   "ON CONFLICT(account, rid, device) DO UPDATE SET version = excluded.version, deleted = 1, "
                   "name = '', prep = '', comments = '', est_serv = '', est_prep_time = '', est_cal_serv = '', "
-                  "language = '', shared_date = ''"
+                  "language = '', shared_date = '', fingerprint = NULL, published = 0"
                 : "INSERT INTO shoplists(account, rid, device, version, deleted) VALUES(?, ?, ?, ?, 1) "
                   "ON CONFLICT(account, rid, device) DO UPDATE SET version = excluded.version, deleted = 1, "
                   "name = '', comments = ''");
@@ -133,6 +138,37 @@ void RecordStore::tombstone(qint64 account, RecordKind kind, const RecordKey &ke
         ServiceDatabase::run(*update);
     }
     removeParts(account, kind, key);
+}
+
+// A tombstone keeps no fingerprint, so the look-up stays on the fingerprints' index.
+void RecordStore::publish(qint64 account, const QByteArray &fingerprint)
+{
+    auto update = m_db.statement("UPDATE recipes SET published = 1 WHERE account = ? AND fingerprint = ?");
+    ServiceDatabase::bindInt64(*update, 1, account);
+    ServiceDatabase::bindBlob(*update, 2, fingerprint);
+    ServiceDatabase::run(*update);
+}
+
+bool RecordStore::published(qint64 account, const RecordKey &key)
+{
+    auto select = m_db.statement(
+        "SELECT 1 FROM recipes WHERE account = ? AND rid = ? AND device = ? AND deleted = 0 AND published = 1");
+    bindKey(*select, account, key);
+    return select->next();
+}
+
+void RecordStore::fingerprintOlderCopies()
+{
+    std::vector<std::pair<qint64, RecordKey>> older;
+    {
+        auto select =
+            m_db.statement("SELECT account, rid, device FROM recipes WHERE deleted = 0 AND fingerprint IS NULL");
+        while (select->next())
+            older.emplace_back(ServiceDatabase::columnInt64(*select, 0),
+                               RecordKey{select->columnInt(1), select->columnText(2)});
+    }
+    for (const auto &[account, key] : older)
+        fingerprint(account, key, RecipeFingerprint::of(recipe(account, key)));
 }
 
 RecipeCopy RecordStore::recipe(qint64 account, const RecordKey &key)
@@ -192,6 +228,17 @@ ShopListCopy RecordStore::shopList(qint64 account, const RecordKey &key)
     while (select->next())
         copy.items.append({select->columnText(0), select->columnText(1), select->columnInt(2) != 0});
     return copy;
+}
+
+// The mark is kept from the copies before: what its owner published stays published when it changes.
+void RecordStore::fingerprint(qint64 account, const RecordKey &key, const QByteArray &fingerprint)
+{
+    auto update = m_db.statement(
+        "UPDATE recipes SET fingerprint = ?4, published = published OR EXISTS(SELECT 1 FROM shared_recipes s "
+        "WHERE s.account = ?1 AND s.fingerprint = ?4) WHERE account = ?1 AND rid = ?2 AND device = ?3");
+    bindKey(*update, account, key);
+    ServiceDatabase::bindBlob(*update, 4, fingerprint);
+    ServiceDatabase::run(*update);
 }
 
 void RecordStore::removeParts(qint64 account, RecordKind kind, const RecordKey &key)

@@ -1,5 +1,6 @@
 #include "service/ServiceDatabase.h"
 
+#include "service/RecordStore.h"
 #include "store/DatabaseError.h"
 
 #include <QFile>
@@ -13,7 +14,8 @@ namespace {
 // Record keys are (id, device identifier) within an account; a tombstone keeps its row with
 // deleted = 1 and its version, so that other devices learn of the deletion. Photos have a table of
 // rows of their own: in a table without row ids every look-up that passes a large row copies it
-// whole, so the records' rows stay small.
+// whole, so the records' rows stay small. A recipe's row keeps its copy's fingerprint, so that a
+// share finds the copies it publishes without reading them.
 const char *const schema = R"sql(
 CREATE TABLE IF NOT EXISTS accounts(
     id INTEGER PRIMARY KEY,
@@ -35,6 +37,8 @@ CREATE TABLE IF NOT EXISTS recipes(
     est_cal_serv TEXT NOT NULL DEFAULT '',
     language TEXT NOT NULL DEFAULT '',
     shared_date TEXT NOT NULL DEFAULT '',
+    fingerprint BLOB,
+    published INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY(account, rid, device)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS recipe_photos(
     account INTEGER NOT NULL,
@@ -140,6 +144,7 @@ ServiceDatabase::ServiceDatabase(const QString &path)
             execute(schema);
             movePhotosOut();
             fingerprintShares();
+            fingerprintRecipes();
         });
     } catch (...) {
         sqlite3_close(m_db);
@@ -188,34 +193,43 @@ QByteArray ServiceDatabase::columnBlob(const Statement &statement, int column)
     return bytes ? QByteArray(bytes, sqlite3_column_bytes(statement.handle(), column)) : QByteArray();
 }
 
+bool ServiceDatabase::hasColumn(const char *table, const char *column)
+{
+    Statement columns(m_db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+    columns.bind(1, QString::fromLatin1(table));
+    columns.bind(2, QString::fromLatin1(column));
+    return columns.next();
+}
+
 // A file made before photos had their table of their own keeps them in the recipes' rows.
 void ServiceDatabase::movePhotosOut()
 {
-    bool inRecipes = false;
-    {
-        Statement columns(m_db, "SELECT 1 FROM pragma_table_info('recipes') WHERE name = 'photo'");
-        inRecipes = columns.next();
-    }
-    if (!inRecipes)
+    if (!hasColumn("recipes", "photo"))
         return;
     execute("INSERT INTO recipe_photos(account, rid, device, photo) SELECT account, rid, device, photo FROM recipes "
             "WHERE photo IS NOT NULL AND length(photo) > 0");
     execute("ALTER TABLE recipes DROP COLUMN photo");
 }
 
-// A recipe link is answered when the recipe's synchronized copy has the fingerprint of a copy its
-// owner shared. A file made before shares kept one gets the column; its rows have none, so they
-// publish nothing.
+// A recipe is published when its synchronized copy has the fingerprint of a copy its owner shared.
+// A file made before shares kept one gets the column; its rows have none, so they publish nothing.
 void ServiceDatabase::fingerprintShares()
 {
-    bool hasColumn = false;
-    {
-        Statement columns(m_db, "SELECT 1 FROM pragma_table_info('shared_recipes') WHERE name = 'fingerprint'");
-        hasColumn = columns.next();
-    }
-    if (!hasColumn)
+    if (!hasColumn("shared_recipes", "fingerprint"))
         execute("ALTER TABLE shared_recipes ADD COLUMN fingerprint BLOB");
     execute("CREATE INDEX IF NOT EXISTS shared_fingerprints ON shared_recipes(account, fingerprint)");
+}
+
+// A file made before recipes kept their mark answered a link while the copy matched a share: those
+// copies are published once here, and stay so through their next edits.
+void ServiceDatabase::fingerprintRecipes()
+{
+    if (!hasColumn("recipes", "fingerprint")) {
+        execute("ALTER TABLE recipes ADD COLUMN fingerprint BLOB");
+        execute("ALTER TABLE recipes ADD COLUMN published INTEGER NOT NULL DEFAULT 0");
+        RecordStore(*this).fingerprintOlderCopies();
+    }
+    execute("CREATE INDEX IF NOT EXISTS recipe_fingerprints ON recipes(account, fingerprint)");
 }
 
 void ServiceDatabase::execute(const char *sql)

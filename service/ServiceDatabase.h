@@ -61,8 +61,10 @@ public:
 
 private:
     void execute(const char *sql);
+    bool hasColumn(const char *table, const char *column);
     void movePhotosOut();
     void fingerprintShares();
+    void fingerprintRecipes();
     void rollback();
 
     std::mutex m_mutex;

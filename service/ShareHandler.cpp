@@ -38,6 +38,7 @@ void ShareHandler::share(qint64 account, const QByteArray &message, qint64 now, 
         insert->bind(4, document);
         ServiceDatabase::bindBlob(*insert, 5, fingerprint);
         ServiceDatabase::run(*insert);
+        m_records.publish(account, fingerprint);
     });
 }
 
@@ -53,23 +54,13 @@ std::optional<ShareHandler::Linked> ShareHandler::linked(const QString &key)
     if (!account)
         return std::nullopt;
     std::optional<RecipeCopy> recipe = m_db.transaction([&]() -> std::optional<RecipeCopy> {
-        if (!m_records.state(*account, RecordKind::Recipe, link->recipe).live())
+        if (!m_records.published(*account, link->recipe))
             return std::nullopt;
         return m_records.recipe(*account, link->recipe);
     });
-    if (!recipe || !wasShared(*account, RecipeFingerprint::of(*recipe)))
+    if (!recipe)
         return std::nullopt;
     return Linked{std::move(*recipe), link->language};
-}
-
-bool ShareHandler::wasShared(qint64 account, const QByteArray &fingerprint)
-{
-    return m_db.transaction([&] {
-        auto select = m_db.statement("SELECT 1 FROM shared_recipes WHERE account = ? AND fingerprint = ? LIMIT 1");
-        ServiceDatabase::bindInt64(*select, 1, account);
-        ServiceDatabase::bindBlob(*select, 2, fingerprint);
-        return select->next();
-    });
 }
 
 QByteArray ShareHandler::downloadXml(const RecipeCopy &recipe)

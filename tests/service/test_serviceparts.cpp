@@ -6,6 +6,7 @@
 #include "service/LinkKey.h"
 #include "service/MessageReader.h"
 #include "service/Pages.h"
+#include "service/RecipeFingerprint.h"
 #include "service/RecordStore.h"
 #include "service/RequestRefused.h"
 #include "service/ServiceDatabase.h"
@@ -47,6 +48,7 @@ private slots:
     void expiredSessionsArePurged();
     void photosMoveOutOfOlderFiles();
     void olderFileTakesShares();
+    void olderFileKeepsItsLinks();
     void updateCodes_data();
     void updateCodes();
     void updatePolicyFile();
@@ -360,6 +362,63 @@ void TestServiceParts::olderFileTakesShares()
     Statement shares(db.handle(), "SELECT count(*) FROM shared_recipes");
     QVERIFY(shares.next());
     QCOMPARE(shares.columnInt(0), 2);
+}
+
+void TestServiceParts::olderFileKeepsItsLinks()
+{
+    // A file as the service made it while a link was checked against the shares on each request:
+    // the recipes' rows carry no fingerprint, the share of Bread does.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("old.sqlite"));
+    RecipeCopy bread;
+    bread.name = QStringLiteral("Bread");
+    bread.preparation = QStringLiteral("Knead");
+    bread.ingredients = {{QStringLiteral("Flour"), QStringLiteral("1 kg")}};
+    {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        const char *const old =
+            "CREATE TABLE accounts(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL, "
+            "version INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);"
+            "CREATE TABLE recipes(account INTEGER NOT NULL REFERENCES accounts(id), rid INTEGER NOT NULL, "
+            "device TEXT NOT NULL, version INTEGER NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, "
+            "name TEXT NOT NULL DEFAULT '', prep TEXT NOT NULL DEFAULT '', comments TEXT NOT NULL DEFAULT '', "
+            "est_serv TEXT NOT NULL DEFAULT '', est_prep_time TEXT NOT NULL DEFAULT '', "
+            "est_cal_serv TEXT NOT NULL DEFAULT '', language TEXT NOT NULL DEFAULT '', "
+            "shared_date TEXT NOT NULL DEFAULT '', PRIMARY KEY(account, rid, device)) WITHOUT ROWID;"
+            "CREATE TABLE recipe_ingredients(account INTEGER NOT NULL, rid INTEGER NOT NULL, device TEXT NOT NULL, "
+            "position INTEGER NOT NULL, name TEXT NOT NULL, qty TEXT NOT NULL, "
+            "PRIMARY KEY(account, rid, device, position)) WITHOUT ROWID;"
+            "CREATE TABLE shared_recipes(id INTEGER PRIMARY KEY, account INTEGER NOT NULL REFERENCES accounts(id), "
+            "shared INTEGER NOT NULL, name TEXT NOT NULL, message TEXT NOT NULL, fingerprint BLOB);"
+            "INSERT INTO accounts VALUES(1, 'cook', 'x', 3, 0);"
+            "INSERT INTO recipes(account, rid, device, version, name, prep, language) "
+            "VALUES(1, 1, 'dev', 1, 'Bread', 'Knead', 'en'), (1, 2, 'dev', 2, 'Bread', 'Knead', 'en');"
+            "INSERT INTO recipes(account, rid, device, version, deleted) VALUES(1, 3, 'dev', 3, 1);"
+            "INSERT INTO recipe_ingredients VALUES(1, 1, 'dev', 0, 'Flour', '1 kg'), (1, 2, 'dev', 0, 'Rye', '1 kg');";
+        QCOMPARE(sqlite3_exec(db, old, nullptr, nullptr, nullptr), SQLITE_OK);
+        Statement share(db, "INSERT INTO shared_recipes VALUES(1, 1, 0, 'Bread', '<Recipe/>', ?)");
+        ServiceDatabase::bindBlob(share, 1, RecipeFingerprint::of(bread));
+        QVERIFY(share.run());
+        sqlite3_close(db);
+    }
+    ServiceDatabase db(file);
+    Accounts accounts(db);
+    ShareHandler sharing(db, accounts);
+    RecordStore records(db);
+    const auto key = [](int id) {
+        return CodeGenerator::GenerateKey(QStringLiteral("cook"), QStringLiteral("dev"), QString::number(id));
+    };
+
+    // The link that was answered before is answered after the upgrade, and goes on after an edit.
+    QVERIFY(sharing.linked(key(1)));
+    QVERIFY(!sharing.linked(key(2)));
+    QVERIFY(!sharing.linked(key(3)));
+    bread.preparation = QStringLiteral("Knead and bake");
+    db.transaction([&] { records.storeRecipe(1, RecordKey{1, QStringLiteral("dev")}, 4, bread); });
+    const std::optional<ShareHandler::Linked> linked = sharing.linked(key(1));
+    QVERIFY(linked);
+    QCOMPARE(linked->recipe.preparation, QStringLiteral("Knead and bake"));
 }
 
 void TestServiceParts::updateCodes_data()

@@ -451,8 +451,8 @@ void TestServiceWeb::recipeLinks()
 }
 
 // A link key names an account, a device and a small id: anyone can write one by hand. The pages
-// answer only for a recipe whose synchronized copy is what its owner shared; for every other key,
-// exactly as for a key that names nothing.
+// answer only for a recipe its owner published, by sharing a copy that it was synchronized with, and
+// show its current copy; for every other key, exactly as for a key that names nothing.
 void TestServiceWeb::linksAnswerOnlyPublishedRecipes()
 {
     const QString account = QStringLiteral("publishing cook");
@@ -497,14 +497,32 @@ void TestServiceWeb::linksAnswerOnlyPublishedRecipes()
     Messages::fullRecipe(QStringLiteral("3,%1").arg(device), 0, QStringLiteral("Soup"));
     QVERIFY(share(3));
     QCOMPARE(answers(3), unknown);
-    QVERIFY(upload(3, 0, QStringLiteral("Soup")) > 0);
+    const int soup = upload(3, 0, QStringLiteral("Soup"));
+    QVERIFY(soup > 0);
     QVERIFY2(answers(3).startsWith(QLatin1String("200 ")), qPrintable(answers(3)));
 
-    // Changed and synchronized after it was shared: what it has become was never shared, until it is.
-    QVERIFY(upload(1, bread, QStringLiteral("Bread with a secret")) > bread);
+    // Changed and synchronized after it was shared: still published, and the link shows what it has become.
+    const int edited = upload(1, bread, QStringLiteral("Bread with seeds"));
+    QVERIFY(edited > bread);
+    const QString changed = answers(1);
+    QVERIFY2(changed.startsWith(QLatin1String("200 ")) && changed.contains(QLatin1String("|200 ")),
+             qPrintable(changed));
+    QVERIFY2(changed.contains(QLatin1String("<Name>Bread with seeds</Name>")), qPrintable(changed));
+    QVERIFY(upload(3, soup, QStringLiteral("Soup of the day")) > soup);
+    QVERIFY(answers(3).contains(QLatin1String("<Name>Soup of the day</Name>")));
+    QCOMPARE(answers(2), unknown);
+
+    // Deleted: answered as a key that names nothing. Deleting withdrew it, so a copy stored over the
+    // tombstone that its owner never shared stays unanswered.
+    ResponseParser deleting;
+    QVERIFY(
+        askOnce(calls, Messages::recipes({Messages::recipe(QStringLiteral("1,%1").arg(device), edited, "D")}), deleting)
+            .success());
+    QCOMPARE(deleting.recipes().size(), 1);
+    const int tombstone = deleting.recipes().constFirst().syncVersion();
     QCOMPARE(answers(1), unknown);
-    QVERIFY(share(1));
-    QVERIFY(answers(1).contains(QLatin1String("<Name>Bread with a secret</Name>")));
+    QVERIFY(upload(1, tombstone, QStringLiteral("Bread with seeds")) > tombstone);
+    QCOMPARE(answers(1), unknown);
 }
 
 void TestServiceWeb::updateCheck_data()
