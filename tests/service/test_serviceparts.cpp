@@ -30,6 +30,34 @@
 using namespace mvt;
 using namespace mvt::test;
 
+namespace {
+// A database file as an earlier release of the service left it: the accounts table every release
+// had, then the tables and rows of that release.
+class OlderFile
+{
+public:
+    OlderFile(const QString &path, const char *tables)
+    {
+        const QByteArray sql =
+            QByteArray("CREATE TABLE accounts(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, "
+                       "password_hash TEXT NOT NULL, version INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);") +
+            tables;
+        m_written = sqlite3_open(path.toUtf8().constData(), &m_db) == SQLITE_OK &&
+                    sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~OlderFile() { sqlite3_close(m_db); }
+    OlderFile(const OlderFile &) = delete;
+    OlderFile &operator=(const OlderFile &) = delete;
+
+    bool written() const { return m_written; }
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    bool m_written = false;
+};
+} // namespace
+
 // The service's parts that need no network: the envelope, keys, messages, sessions and pages.
 class TestServiceParts : public QObject
 {
@@ -289,23 +317,18 @@ void TestServiceParts::photosMoveOutOfOlderFiles()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("old.sqlite"));
     {
-        sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
-        const char *const old =
-            "CREATE TABLE accounts(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL, "
-            "version INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);"
-            "CREATE TABLE recipes(account INTEGER NOT NULL REFERENCES accounts(id), rid INTEGER NOT NULL, "
-            "device TEXT NOT NULL, version INTEGER NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, "
-            "name TEXT NOT NULL DEFAULT '', prep TEXT NOT NULL DEFAULT '', comments TEXT NOT NULL DEFAULT '', "
-            "est_serv TEXT NOT NULL DEFAULT '', est_prep_time TEXT NOT NULL DEFAULT '', "
-            "est_cal_serv TEXT NOT NULL DEFAULT '', language TEXT NOT NULL DEFAULT '', "
-            "shared_date TEXT NOT NULL DEFAULT '', photo BLOB, PRIMARY KEY(account, rid, device)) WITHOUT ROWID;"
-            "INSERT INTO accounts VALUES(1, 'cook', 'x', 2, 0);"
-            "INSERT INTO recipes(account, rid, device, version, name, photo) VALUES(1, 1, 'dev', 1, 'Bread', "
-            "x'89504e47');"
-            "INSERT INTO recipes(account, rid, device, version, name) VALUES(1, 2, 'dev', 2, 'Soup');";
-        QCOMPARE(sqlite3_exec(db, old, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
+        OlderFile old(
+            file, "CREATE TABLE recipes(account INTEGER NOT NULL REFERENCES accounts(id), rid INTEGER NOT NULL, "
+                  "device TEXT NOT NULL, version INTEGER NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, "
+                  "name TEXT NOT NULL DEFAULT '', prep TEXT NOT NULL DEFAULT '', comments TEXT NOT NULL DEFAULT '', "
+                  "est_serv TEXT NOT NULL DEFAULT '', est_prep_time TEXT NOT NULL DEFAULT '', "
+                  "est_cal_serv TEXT NOT NULL DEFAULT '', language TEXT NOT NULL DEFAULT '', "
+                  "shared_date TEXT NOT NULL DEFAULT '', photo BLOB, PRIMARY KEY(account, rid, device)) WITHOUT ROWID;"
+                  "INSERT INTO accounts VALUES(1, 'cook', 'x', 2, 0);"
+                  "INSERT INTO recipes(account, rid, device, version, name, photo) VALUES(1, 1, 'dev', 1, 'Bread', "
+                  "x'89504e47');"
+                  "INSERT INTO recipes(account, rid, device, version, name) VALUES(1, 2, 'dev', 2, 'Soup');");
+        QVERIFY(old.written());
     }
     ServiceDatabase db(file);
     RecordStore records(db);
@@ -326,17 +349,13 @@ void TestServiceParts::olderFileTakesShares()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("old.sqlite"));
     {
-        sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
-        const char *const old =
-            "CREATE TABLE accounts(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL, "
-            "version INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);"
+        OlderFile old(
+            file,
             "CREATE TABLE shared_recipes(id INTEGER PRIMARY KEY, account INTEGER NOT NULL REFERENCES accounts(id), "
             "shared INTEGER NOT NULL, name TEXT NOT NULL, message TEXT NOT NULL);"
             "INSERT INTO accounts VALUES(1, 'cook', 'x', 1, 0);"
-            "INSERT INTO shared_recipes VALUES(1, 1, 0, 'Bread', '<Recipe><Name>Bread</Name></Recipe>');";
-        QCOMPARE(sqlite3_exec(db, old, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
+            "INSERT INTO shared_recipes VALUES(1, 1, 0, 'Bread', '<Recipe><Name>Bread</Name></Recipe>');");
+        QVERIFY(old.written());
     }
     ServiceDatabase db(file);
     Accounts accounts(db);
@@ -375,11 +394,8 @@ void TestServiceParts::olderFileKeepsItsLinks()
     bread.preparation = QStringLiteral("Knead");
     bread.ingredients = {{QStringLiteral("Flour"), QStringLiteral("1 kg")}};
     {
-        sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
-        const char *const old =
-            "CREATE TABLE accounts(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL, "
-            "version INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);"
+        OlderFile old(
+            file,
             "CREATE TABLE recipes(account INTEGER NOT NULL REFERENCES accounts(id), rid INTEGER NOT NULL, "
             "device TEXT NOT NULL, version INTEGER NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, "
             "name TEXT NOT NULL DEFAULT '', prep TEXT NOT NULL DEFAULT '', comments TEXT NOT NULL DEFAULT '', "
@@ -395,12 +411,11 @@ void TestServiceParts::olderFileKeepsItsLinks()
             "INSERT INTO recipes(account, rid, device, version, name, prep, language) "
             "VALUES(1, 1, 'dev', 1, 'Bread', 'Knead', 'en'), (1, 2, 'dev', 2, 'Bread', 'Knead', 'en');"
             "INSERT INTO recipes(account, rid, device, version, deleted) VALUES(1, 3, 'dev', 3, 1);"
-            "INSERT INTO recipe_ingredients VALUES(1, 1, 'dev', 0, 'Flour', '1 kg'), (1, 2, 'dev', 0, 'Rye', '1 kg');";
-        QCOMPARE(sqlite3_exec(db, old, nullptr, nullptr, nullptr), SQLITE_OK);
-        Statement share(db, "INSERT INTO shared_recipes VALUES(1, 1, 0, 'Bread', '<Recipe/>', ?)");
+            "INSERT INTO recipe_ingredients VALUES(1, 1, 'dev', 0, 'Flour', '1 kg'), (1, 2, 'dev', 0, 'Rye', '1 kg');");
+        QVERIFY(old.written());
+        Statement share(old.handle(), "INSERT INTO shared_recipes VALUES(1, 1, 0, 'Bread', '<Recipe/>', ?)");
         ServiceDatabase::bindBlob(share, 1, RecipeFingerprint::of(bread));
         QVERIFY(share.run());
-        sqlite3_close(db);
     }
     ServiceDatabase db(file);
     Accounts accounts(db);
