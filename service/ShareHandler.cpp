@@ -53,14 +53,11 @@ std::optional<ShareHandler::Linked> ShareHandler::linked(const QString &key)
     const std::optional<qint64> account = m_accounts.find(link->account);
     if (!account)
         return std::nullopt;
-    std::optional<RecipeCopy> recipe = m_db.transaction([&]() -> std::optional<RecipeCopy> {
+    return m_db.transaction([&]() -> std::optional<Linked> {
         if (!m_records.published(*account, link->recipe))
             return std::nullopt;
-        return m_records.recipe(*account, link->recipe);
+        return Linked{m_records.recipe(*account, link->recipe), link->language};
     });
-    if (!recipe)
-        return std::nullopt;
-    return Linked{std::move(*recipe), link->language};
 }
 
 QByteArray ShareHandler::downloadXml(const RecipeCopy &recipe)

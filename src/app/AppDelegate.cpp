@@ -47,9 +47,7 @@ bool isKnownLanguage(const QString &code)
 } // namespace
 
 AppDelegate::AppDelegate(SecretStore &secrets, QObject *parent)
-    : QObject(parent), m_secrets(secrets), m_reportFailure([](const QString &text) {
-          Alerts::current().runPanel(Alerts::Style::Critical, text, QString(), Resource::Form_OK(), QString());
-      }),
+    : QObject(parent), m_secrets(secrets), m_reportFailure(&AppDelegate::showFailurePanel),
       m_updateFirstCheckMs(Updater::firstCheckMs), m_updateNextCheckMs(Updater::nextCheckMs)
 {
     ShellController::setInstance(this);
@@ -284,6 +282,11 @@ QString AppDelegate::deviceIdentifier() const
 }
 
 // The C and POSIX locales ("C" when nothing else is set) name no language a recipe could be written in.
+void AppDelegate::showFailurePanel(const QString &text)
+{
+    Alerts::current().runPanel(Alerts::Style::Critical, text, QString(), Resource::Form_OK(), QString());
+}
+
 QStringList AppDelegate::preferredLanguages(const QStringList &uiLanguages)
 {
     QStringList codes;

@@ -33,6 +33,8 @@ public:
     using FailureReporter = std::function<void(const QString &text)>;
 
     explicit AppDelegate(SecretStore &secrets, QObject *parent = nullptr);
+    // The default reporter: a critical panel with the text.
+    static void showFailurePanel(const QString &text);
     ~AppDelegate() override;
 
     void setFailureReporter(FailureReporter reporter) { m_reportFailure = std::move(reporter); }

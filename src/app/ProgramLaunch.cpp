@@ -1,9 +1,7 @@
 #include "app/ProgramLaunch.h"
 
-#include "platform/Alerts.h"
 #include "platform/SingleInstance.h"
 #include "shell/StartUpWindowController.h"
-#include "texts/Resource.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -14,9 +12,7 @@ namespace mvt {
 ProgramLaunch::ProgramLaunch(SecretStore &secrets, QString argument, ScreenRegistration registerScreens,
                              QObject *parent)
     : QObject(parent), m_secrets(secrets), m_argument(std::move(argument)),
-      m_registerScreens(std::move(registerScreens)), m_reportFailure([](const QString &text) {
-          Alerts::current().runPanel(Alerts::Style::Critical, text, QString(), Resource::Form_OK(), QString());
-      })
+      m_registerScreens(std::move(registerScreens)), m_reportFailure(&AppDelegate::showFailurePanel)
 {}
 
 ProgramLaunch::~ProgramLaunch()

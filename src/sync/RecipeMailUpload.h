@@ -31,7 +31,6 @@ public:
     // On the main thread while the worker waits: the upload is abandoned; the mail still follows.
     void cancel();
 
-    bool syncSuccess() const { return m_syncSuccess; }
     // After the pass: the recipe is still here, its upload did not fail, and no conflict waits for an
     // answer (a worker told to stop may leave one); only then may its links be mailed.
     bool mayMail() const;
