@@ -15,6 +15,7 @@ if [ -x "$service" ] && ! (exec 3<>/dev/tcp/127.0.0.1/8733) 2>/dev/null; then
     data="${XDG_DATA_HOME:-$HOME/.local/share}/Morvantelo"
     mkdir -p "$data"
     nohup "$service" --db "$data/service.sqlite" >"$data/service.log" 2>&1 &
+    echo "morvantelo-service started (pid $!); it keeps running after the program quits: kill $! stops it"
 fi
 
 exec "$program" "$@"
