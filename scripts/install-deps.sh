@@ -1,14 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the program and the tests need, and only those missing.
+# install-deps.sh [--tests]: installs the Debian packages that building and running the program and its
+# service need, and only those missing; with --tests also what the tests need, the browser tests' npm
+# packages among it.
 set -euo pipefail
 
 packages=(
-    g++ cmake ninja-build pkg-config clang-format
+    g++ cmake ninja-build pkg-config
     qt6-base-dev libsqlite3-dev libcurl4-openssl-dev libsecret-1-dev libcpp-httplib-dev libssl-dev libpng-dev
-    fonts-liberation2 poppler-utils xvfb x11-utils
-    gnome-keyring dbus libsecret-tools xdg-utils
+    fonts-liberation2 xdg-utils ca-certificates
+)
+# The format check, PDF text, the screens benchmark's display, the keyring session, the browser pages.
+test_packages=(
+    clang-format poppler-utils xvfb x11-utils
+    gnome-keyring dbus libsecret-tools
     chromium nodejs
 )
+
+case "${1:-}" in
+"") tests=false ;;
+--tests) tests=true ;;
+*)
+    echo "usage: install-deps.sh [--tests]" >&2
+    exit 2
+    ;;
+esac
+if $tests; then
+    packages+=("${test_packages[@]}")
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -18,7 +36,7 @@ for package in "${packages[@]}"; do
 done
 
 # Some builds of nodejs bring npm with them; Debian's own comes as a package of its own.
-if ! command -v npm >/dev/null 2>&1; then
+if $tests && ! command -v npm >/dev/null 2>&1; then
     missing+=(npm)
 fi
 
@@ -33,9 +51,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The browser tests' npm packages, at the versions of their lockfile; again only when they changed.
-browser_tests=$(cd "$(dirname "$0")/../tests/browser" && pwd)
-installed_lock="$browser_tests/node_modules/.installed-from-lock.json"
-if ! cmp -s "$browser_tests/package-lock.json" "$installed_lock"; then
-    npm ci --prefix "$browser_tests" --ignore-scripts --no-audit --no-fund
-    cp "$browser_tests/package-lock.json" "$installed_lock"
+if $tests; then
+    browser_tests=$(cd "$(dirname "$0")/../tests/browser" && pwd)
+    installed_lock="$browser_tests/node_modules/.installed-from-lock.json"
+    if ! cmp -s "$browser_tests/package-lock.json" "$installed_lock"; then
+        npm ci --prefix "$browser_tests" --ignore-scripts --no-audit --no-fund
+        cp "$browser_tests/package-lock.json" "$installed_lock"
+    fi
 fi
