@@ -6,10 +6,14 @@
 #include "recipes/CategoriesControlView.h"
 #include "recipes/IngredientCellDelegate.h"
 #include "recipes/IngredientTableModel.h"
+#include "recipes/RecipeListView.h"
 #include "recipes/RecipePhoto.h"
+#include "recipes/RecipeRows.h"
 #include "recipes/RecipeTextView.h"
 #include "recipes/RecipeView.h"
 #include "shell/HeaderView.h"
+#include "shell/HoverBorderButton.h"
+#include "shell/MasterView.h"
 #include "shell/SegmentedControl.h"
 #include "store/Category.h"
 #include "store/Recipe.h"
@@ -23,6 +27,7 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -177,6 +182,8 @@ private slots:
     void categoryAddedWithPlusGoesAtCancel();
     void categoryUntickedInThePickerGoesAtSave();
     void pickerClosesWhenItLosesKeyStatus();
+    void pickerRowsShowThroughAClickThatMoves_data();
+    void pickerRowsShowThroughAClickThatMoves();
     void chosenPhotoIsStoredAtSaveAs200Square();
     void chosenPhotoThenCancelLeavesNoPhoto();
     void removedPhotoThenCancelKeepsItsBytes();
@@ -627,6 +634,47 @@ void TestRecipeEditing::pickerClosesWhenItLosesKeyStatus()
     QTest::mouseClick(screen->inputRecipeName(), Qt::LeftButton);
     QVERIFY(!screen->attachedWindow());
     QVERIFY(screen->toggleWindowButton()->isEnabled());
+}
+
+void TestRecipeEditing::pickerRowsShowThroughAClickThatMoves_data()
+{
+    QTest::addColumn<QPoint>("move");
+    QTest::newRow("1 px") << QPoint(1, 0);
+    QTest::newRow("3 px") << QPoint(3, 0);
+    QTest::newRow("6 px") << QPoint(6, 0);
+    QTest::newRow("6 px back and up") << QPoint(-6, -2);
+}
+
+// The names are wider than the picker: a click whose pointer moves while the button is held may not
+// carry the rows out of sight, as the pressed cell once did.
+void TestRecipeEditing::pickerRowsShowThroughAClickThatMoves()
+{
+    QFETCH(QPoint, move);
+    QVERIFY(QTest::qWaitForWindowExposed(m_program->window()));
+    QTest::mouseClick(m_program->screenAs<MasterView>()->menuRecipeButton(), Qt::LeftButton);
+    auto *list = m_program->screenAs<RecipeListView>();
+    QVERIFY(list);
+    test::clickCell(list->tableView(), 0, RecipeRows::NameColumn);
+    auto *screen = m_program->screenAs<RecipeView>();
+    QVERIFY(screen);
+    QTest::mouseClick(screen->editTile()->button(), Qt::LeftButton);
+    QTest::mouseClick(screen->toggleWindowButton(), Qt::LeftButton);
+    auto *picker = qobject_cast<CategoriesControlView *>(screen->attachedWindow()->view());
+    QVERIFY(picker);
+    CategoryChecklist *table = picker->categoriesTableView();
+
+    test::pressMoveRelease(table, 1, 1, {move});
+    QCOMPARE(screen->categoriesList()->at(1).selected, true);
+    QVERIFY(test::saveScreenshot(m_program->window(), QStringLiteral("recipe-picker-after-moving-click")));
+    QCOMPARE(table->horizontalScrollBar()->value(), 0);
+    // Each row shows its check picture at the left edge and its name beside it.
+    for (int row = 0; row < 2; ++row) {
+        QCOMPARE(table->visualRect(table->model()->index(row, 0)).left(), 0);
+        QCOMPARE(table->visualRect(table->model()->index(row, 1)).left(), 45);
+    }
+    test::pressMoveRelease(table, 0, 1, {move});
+    QCOMPARE(screen->categoriesList()->at(0).selected, false);
+    QCOMPARE(table->horizontalScrollBar()->value(), 0);
 }
 
 void TestRecipeEditing::chosenPhotoIsStoredAtSaveAs200Square()
