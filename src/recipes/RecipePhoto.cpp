@@ -42,7 +42,8 @@ bool copyBytes(const QString &from, const QString &to)
 
 // The chosen file is reduced to the photo's size while it is decoded, so that a picture of any size
 // its format allows is read in little memory: a PNG row by row, a JPEG at down to an eighth of its
-// size by its decoder; the decoders of other formats scale what they read.
+// size by its decoder; the decoders of other formats scale what they read. The reduced picture is turned
+// upright as its Exif data says: the photo's square is filled the same way before or after the turn.
 QImage readReduced(const QString &path, QString &error)
 {
     QFile file(path);
@@ -59,6 +60,8 @@ QImage readReduced(const QString &path, QString &error)
     }
     QImageReader reader(&file);
     reader.setScaledSize(side);
+    // A camera's JPEG says in its Exif data how to turn it; the picture is turned once reduced.
+    reader.setAutoTransform(true);
     QImage image = reader.read();
     error = reader.errorString();
     return image;

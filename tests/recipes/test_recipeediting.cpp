@@ -1,3 +1,4 @@
+#include "ExifPictures.h"
 #include "ListScreenChecks.h"
 #include "RecipeScreenFixture.h"
 #include "RecordingDialogs.h"
@@ -192,6 +193,8 @@ private slots:
     void photoOfAnySizeIsStoredAs200Square_data();
     void photoOfAnySizeIsStoredAs200Square();
     void cutShortPngIsRefused();
+    void photoIsStoredUprightForItsExifOrientation_data();
+    void photoIsStoredUprightForItsExifOrientation();
     void leavingTheScreenRemovesTheStagedPhoto();
     void commentsStopGrowingAt500();
     void tabFromACellSelectsThePreparation();
@@ -856,6 +859,74 @@ void TestRecipeEditing::cutShortPngIsRefused()
     QCOMPARE(screen->imagePathField()->text(), QString());
     screen->saveActionSelector();
     QVERIFY(!QFile::exists(photoPath(m_pie)));
+}
+
+void TestRecipeEditing::photoIsStoredUprightForItsExifOrientation_data()
+{
+    QTest::addColumn<QString>("fileName");
+    // How the camera stored the picture; the Exif data may say otherwise when it is damaged.
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QByteArray>("exif");
+    QTest::addColumn<bool>("afterPicture");
+
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        // Each format meets both byte orders.
+        const bool odd = orientation % 2 == 1;
+        QTest::addRow("JPEG %d", orientation) << QStringLiteral("phone%1.jpg").arg(orientation) << orientation
+                                              << test::exifWithOrientation(orientation, !odd) << false;
+        QTest::addRow("PNG %d", orientation) << QStringLiteral("phone%1.png").arg(orientation) << orientation
+                                             << test::exifWithOrientation(orientation, odd) << false;
+    }
+    QTest::newRow("PNG with eXIf after the picture") << "late.png" << 6 << test::exifWithOrientation(6, true) << true;
+    // Damaged Exif data turns nothing: the photo is stored as the file holds it.
+    const QByteArray cut = test::exifWithOrientation(6, false).left(16);
+    QTest::newRow("JPEG with cut Exif") << "cut.jpg" << 1 << cut << false;
+    QTest::newRow("PNG with cut eXIf") << "cut.png" << 1 << cut << false;
+    QTest::newRow("PNG with orientation 9") << "nine.png" << 1 << test::exifWithOrientation(9, true) << false;
+}
+
+// A phone stores its picture as the sensor gave it and says in its Exif data how to turn it.
+void TestRecipeEditing::photoIsStoredUprightForItsExifOrientation()
+{
+    QFETCH(QString, fileName);
+    QFETCH(int, orientation);
+    QFETCH(QByteArray, exif);
+    QFETCH(bool, afterPicture);
+    const std::array<QRgb, 4> colours = {qRgb(220, 30, 30), qRgb(30, 30, 220), qRgb(30, 200, 30), qRgb(240, 240, 240)};
+    // Stored 400 x 300 by the camera.
+    QImage upright(orientation >= 5 ? QSize(300, 400) : QSize(400, 300), QImage::Format_RGB32);
+    for (int y = 0; y < upright.height(); ++y) {
+        for (int x = 0; x < upright.width(); ++x)
+            upright.setPixel(x, y, colours[(x >= upright.width() / 2 ? 1 : 0) + (y >= upright.height() / 2 ? 2 : 0)]);
+    }
+    const QImage stored = test::storedAs(upright, orientation);
+    QCOMPARE(stored.size(), QSize(400, 300));
+    QTemporaryDir source;
+    m_dialogs->chosenFile = source.filePath(fileName);
+    QFile file(m_dialogs->chosenFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(fileName.endsWith(QStringLiteral(".png")) ? test::pngWithExif(stored, exif, afterPicture)
+                                                         : test::jpegWithExif(stored, exif));
+    file.close();
+
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    QTest::mouseClick(screen->editTile()->button(), Qt::LeftButton);
+    QTest::mouseClick(screen->chooseFileButton(), Qt::LeftButton);
+    QCOMPARE(m_dialogs->alerts, QStringList());
+    QTest::mouseClick(screen->saveTile()->button(), Qt::LeftButton);
+    const QImage photo(photoPath(m_pie));
+    QCOMPARE(photo.size(), QSize(200, 200));
+    const std::array<QPoint, 4> centres = {QPoint(50, 50), QPoint(150, 50), QPoint(50, 150), QPoint(150, 150)};
+    for (int k = 0; k < 4; ++k) {
+        const QRgb seen = photo.pixel(centres[k]);
+        QVERIFY2(
+            near(seen, colours[k]),
+            qPrintable(QStringLiteral("quadrant %1: %2, not %3").arg(k).arg(rgbaText(seen), rgbaText(colours[k]))));
+    }
+    if (orientation == 6)
+        QVERIFY(test::saveScreenshot(m_program->window(),
+                                     QStringLiteral("recipe-phone-photo-") + QString(fileName).replace(u'.', u'-')));
 }
 
 void TestRecipeEditing::leavingTheScreenRemovesTheStagedPhoto()
