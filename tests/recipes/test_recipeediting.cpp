@@ -855,7 +855,8 @@ void TestRecipeEditing::cutShortPngIsRefused()
     screen->editButtonActionSelector();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot read .*cut.png as an image")));
     screen->chooseFileActionSelector();
-    QCOMPARE(m_dialogs->alerts, QStringList({Resource::Form_ChoosePhoto() + QStringLiteral(": cut.png")}));
+    QCOMPARE(m_dialogs->alerts, QStringList({Resource::Form_ChoosePhoto() + QStringLiteral(": cut.png\n") +
+                                             Resource::Form_PhotoNotAnImage()}));
     QCOMPARE(screen->imagePathField()->text(), QString());
     screen->saveActionSelector();
     QVERIFY(!QFile::exists(photoPath(m_pie)));
