@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 
 namespace mvt {
 
@@ -96,6 +97,14 @@ CategoryChecklist::CategoryChecklist(std::shared_ptr<CategoryChecks> rows, const
 void CategoryChecklist::reloadData()
 {
     m_model->reload();
+}
+
+// A name may be wider than the table, yet the rows never move sideways: the cell that a press or a move
+// of the held pointer makes current would carry the check pictures, and every name with them, out of sight.
+void CategoryChecklist::updateGeometries()
+{
+    ListTableView::updateGeometries();
+    horizontalScrollBar()->setRange(0, 0);
 }
 
 void CategoryChecklist::tableViewSelectionDidChange()

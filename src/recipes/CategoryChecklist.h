@@ -48,6 +48,9 @@ public:
     const std::shared_ptr<CategoryChecks> &categoriesList() const { return m_rows; }
     void reloadData();
 
+protected:
+    void updateGeometries() override;
+
 private:
     class Model;
 

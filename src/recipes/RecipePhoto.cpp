@@ -8,26 +8,42 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 namespace mvt {
 
 namespace {
-// Written whole or not at all, so a failed write never leaves half a photo.
-bool writeFile(const QString &path, const QByteArray &bytes)
+using StageResult = RecipePhoto::StageResult;
+
+// Why a file of that size was not written into the folder. A write cut short by a full disk does not
+// always leave an error behind, so the free space is asked as well.
+StageResult writeFailure(const QSaveFile &file, const QString &folder, qint64 size)
 {
-    if (!QDir(DatabaseFile::dataFolder()).exists()) {
+    if (!QFileInfo(folder).isWritable())
+        return StageResult::NoPermission;
+    if (file.error() == QFileDevice::ResourceError || QStorageInfo(folder).bytesAvailable() < size)
+        return StageResult::DiskFull;
+    return StageResult::NotStored;
+}
+
+// Written whole or not at all, so a failed write never leaves half a photo.
+StageResult writeFile(const QString &path, const QByteArray &bytes)
+{
+    const QString folder = DatabaseFile::dataFolder();
+    if (!QDir(folder).exists()) {
         qWarning("Documents directory not found!");
-        return false;
+        return StageResult::NotStored;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         qWarning("Cannot write the photo file %s: %s", qPrintable(path), qPrintable(file.errorString()));
-        return false;
+        return writeFailure(file, folder, bytes.size());
     }
-    return true;
+    return StageResult::Staged;
 }
 
 bool copyBytes(const QString &from, const QString &to)
@@ -37,12 +53,13 @@ bool copyBytes(const QString &from, const QString &to)
         qWarning("Cannot read the photo file %s: %s", qPrintable(from), qPrintable(source.errorString()));
         return false;
     }
-    return writeFile(to, source.readAll());
+    return writeFile(to, source.readAll()) == StageResult::Staged;
 }
 
 // The chosen file is reduced to the photo's size while it is decoded, so that a picture of any size
 // its format allows is read in little memory: a PNG row by row, a JPEG at down to an eighth of its
-// size by its decoder; the decoders of other formats scale what they read.
+// size by its decoder; the decoders of other formats scale what they read. The reduced picture is turned
+// upright as its Exif data says: the photo's square is filled the same way before or after the turn.
 QImage readReduced(const QString &path, QString &error)
 {
     QFile file(path);
@@ -59,6 +76,8 @@ QImage readReduced(const QString &path, QString &error)
     }
     QImageReader reader(&file);
     reader.setScaledSize(side);
+    // A camera's JPEG says in its Exif data how to turn it; the picture is turned once reduced.
+    reader.setAutoTransform(true);
     QImage image = reader.read();
     error = reader.errorString();
     return image;
@@ -110,19 +129,20 @@ QByteArray RecipePhoto::scaledPng(const QImage &image)
     return png;
 }
 
-bool RecipePhoto::stage(const QString &sourcePath)
+RecipePhoto::StageResult RecipePhoto::stage(const QString &sourcePath)
 {
     QString error;
     const QImage image = readReduced(sourcePath, error);
     if (image.isNull()) {
         qWarning("Cannot read %s as an image: %s", qPrintable(sourcePath), qPrintable(error));
-        return false;
+        return StageResult::NotAnImage;
     }
-    if (!writeFile(folderPath(QString::fromLatin1(kStagingName)), scaledPng(image)))
-        return false;
+    const StageResult written = writeFile(folderPath(QString::fromLatin1(kStagingName)), scaledPng(image));
+    if (written != StageResult::Staged)
+        return written;
     m_staged = true;
     m_removed = false;
-    return true;
+    return StageResult::Staged;
 }
 
 void RecipePhoto::markRemoved()

@@ -21,15 +21,28 @@ public:
     static constexpr char kStagingName[] = "StagedImage.png";
     static constexpr int kSide = 200;
 
+    // What became of a chosen photo.
+    enum class StageResult
+    {
+        Staged,
+        // Not of an image type read here, damaged, or not readable.
+        NotAnImage,
+        DiskFull,
+        // The data folder takes no new file.
+        NoPermission,
+        // The data folder is gone, or writing failed for another reason.
+        NotStored,
+    };
+
     explicit RecipePhoto(LocalStore &store);
 
     // Files a screen left behind when the program ended in the middle of an edit.
     void removeLeftovers() const;
 
     void backUp(const std::shared_ptr<Recipe> &recipe);
-    // Reads the file as an image, whatever its dimensions, and stages it; false (nothing staged,
-    // nothing changed) when the file is not an image.
-    bool stage(const QString &sourcePath);
+    // Reads the file as an image, whatever its dimensions, and stages it; when that fails, nothing is
+    // staged and nothing changes.
+    StageResult stage(const QString &sourcePath);
     // "X": the photo goes at Save; a photo chosen later in the edit takes its place again.
     void markRemoved();
     bool removed() const { return m_removed; }

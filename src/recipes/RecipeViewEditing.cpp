@@ -12,6 +12,7 @@
 #include "shell/HeaderView.h"
 #include "shell/ScreenDialogs.h"
 #include "store/Category.h"
+#include "store/DatabaseFile.h"
 #include "store/EstimateCheck.h"
 #include "store/Ingredient.h"
 #include "store/LocalStore.h"
@@ -19,6 +20,7 @@
 #include "texts/Resource.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -33,6 +35,24 @@ namespace {
 // The editing header wears the recipe list's title, as the screen's own header does.
 constexpr int kEditingHeaderTag = 1;
 constexpr double kPickerMargin = 10;
+
+// Why a chosen photo was not taken, in words that point at what the user can do about it.
+QString refusedPhotoText(RecipePhoto::StageResult result)
+{
+    const QString folder = QDir::toNativeSeparators(DatabaseFile::dataFolder());
+    switch (result) {
+    case RecipePhoto::StageResult::NotAnImage:
+        return Resource::Form_PhotoNotAnImage();
+    case RecipePhoto::StageResult::DiskFull:
+        return Resource::Form_PhotoDiskFull();
+    case RecipePhoto::StageResult::NoPermission:
+        return Resource::format(Resource::Form_PhotoNoPermission(), {folder});
+    case RecipePhoto::StageResult::Staged:
+    case RecipePhoto::StageResult::NotStored:
+        break;
+    }
+    return Resource::format(Resource::Form_PhotoNotStored(), {folder});
+}
 } // namespace
 
 void RecipeView::editButtonActionSelector()
@@ -102,9 +122,11 @@ void RecipeView::chooseFileActionSelector()
         this, Resource::Form_ChoosePhoto(), {QStringLiteral("png"), QStringLiteral("jpeg"), QStringLiteral("jpg")});
     if (path.isEmpty())
         return;
-    if (!m_photo.stage(path)) {
+    const RecipePhoto::StageResult staged = m_photo.stage(path);
+    if (staged != RecipePhoto::StageResult::Staged) {
         ScreenDialogs::instance().showAlert(this, Resource::Form_ChoosePhoto() + QStringLiteral(": ") +
-                                                      QFileInfo(path).fileName());
+                                                      QFileInfo(path).fileName() + QLatin1Char('\n') +
+                                                      refusedPhotoText(staged));
         return;
     }
     m_imagePathField->setText(QFileInfo(path).fileName());

@@ -1,5 +1,7 @@
 #include "recipes/ScaledPngReader.h"
 
+#include "recipes/ExifOrientation.h"
+
 #include <QByteArray>
 #include <QIODevice>
 
@@ -60,7 +62,16 @@ QImage ScaledPngReader::read()
         m_error = QString::fromUtf8(m_message);
         return QImage();
     }
-    return averaged();
+    return ExifOrientation::applied(averaged(), orientation());
+}
+
+QImageIOHandler::Transformations ScaledPngReader::orientation() const
+{
+    png_uint_32 size = 0;
+    png_bytep exif = nullptr;
+    if (!png_get_eXIf_1(m_png, m_info, &size, &exif) || !exif)
+        return QImageIOHandler::TransformationNone;
+    return ExifOrientation::fromTiff(QByteArrayView(exif, static_cast<qsizetype>(size)));
 }
 
 bool ScaledPngReader::decode()
@@ -76,7 +87,8 @@ bool ScaledPngReader::decode()
     } else {
         readPass(-1);
     }
-    png_read_end(m_png, nullptr);
+    // Exif data may also follow the picture's data.
+    png_read_end(m_png, m_info);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QImageIOHandler>
 #include <QString>
 
 #include <vector>
@@ -15,7 +16,8 @@ namespace mvt {
 // each of its pixels is added into the one cell of the result it falls in, so the memory taken is one
 // row of the file and the cells, whatever the picture's dimensions (libpng refuses more than a
 // million pixels a side, which bounds the row). Every kind of PNG is read: palette, grey, 16-bit,
-// with or without transparency, interlaced or not.
+// with or without transparency, interlaced or not. The picture comes upright when an eXIf chunk says
+// how the camera stored it.
 class ScaledPngReader
 {
 public:
@@ -50,6 +52,7 @@ private:
     void readHeader();
     void readPass(int pass);
     QImage averaged() const;
+    QImageIOHandler::Transformations orientation() const;
 
     QIODevice &m_device;
     QSize m_largest;

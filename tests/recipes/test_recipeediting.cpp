@@ -1,3 +1,4 @@
+#include "ExifPictures.h"
 #include "ListScreenChecks.h"
 #include "RecipeScreenFixture.h"
 #include "RecordingDialogs.h"
@@ -6,10 +7,14 @@
 #include "recipes/CategoriesControlView.h"
 #include "recipes/IngredientCellDelegate.h"
 #include "recipes/IngredientTableModel.h"
+#include "recipes/RecipeListView.h"
 #include "recipes/RecipePhoto.h"
+#include "recipes/RecipeRows.h"
 #include "recipes/RecipeTextView.h"
 #include "recipes/RecipeView.h"
 #include "shell/HeaderView.h"
+#include "shell/HoverBorderButton.h"
+#include "shell/MasterView.h"
 #include "shell/SegmentedControl.h"
 #include "store/Category.h"
 #include "store/Recipe.h"
@@ -23,6 +28,7 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -177,6 +183,8 @@ private slots:
     void categoryAddedWithPlusGoesAtCancel();
     void categoryUntickedInThePickerGoesAtSave();
     void pickerClosesWhenItLosesKeyStatus();
+    void pickerRowsShowThroughAClickThatMoves_data();
+    void pickerRowsShowThroughAClickThatMoves();
     void chosenPhotoIsStoredAtSaveAs200Square();
     void chosenPhotoThenCancelLeavesNoPhoto();
     void removedPhotoThenCancelKeepsItsBytes();
@@ -185,6 +193,8 @@ private slots:
     void photoOfAnySizeIsStoredAs200Square_data();
     void photoOfAnySizeIsStoredAs200Square();
     void cutShortPngIsRefused();
+    void photoIsStoredUprightForItsExifOrientation_data();
+    void photoIsStoredUprightForItsExifOrientation();
     void leavingTheScreenRemovesTheStagedPhoto();
     void commentsStopGrowingAt500();
     void tabFromACellSelectsThePreparation();
@@ -629,6 +639,47 @@ void TestRecipeEditing::pickerClosesWhenItLosesKeyStatus()
     QVERIFY(screen->toggleWindowButton()->isEnabled());
 }
 
+void TestRecipeEditing::pickerRowsShowThroughAClickThatMoves_data()
+{
+    QTest::addColumn<QPoint>("move");
+    QTest::newRow("1 px") << QPoint(1, 0);
+    QTest::newRow("3 px") << QPoint(3, 0);
+    QTest::newRow("6 px") << QPoint(6, 0);
+    QTest::newRow("6 px back and up") << QPoint(-6, -2);
+}
+
+// The names are wider than the picker: a click whose pointer moves while the button is held may not
+// carry the rows out of sight, as the pressed cell once did.
+void TestRecipeEditing::pickerRowsShowThroughAClickThatMoves()
+{
+    QFETCH(QPoint, move);
+    QVERIFY(QTest::qWaitForWindowExposed(m_program->window()));
+    QTest::mouseClick(m_program->screenAs<MasterView>()->menuRecipeButton(), Qt::LeftButton);
+    auto *list = m_program->screenAs<RecipeListView>();
+    QVERIFY(list);
+    test::clickCell(list->tableView(), 0, RecipeRows::NameColumn);
+    auto *screen = m_program->screenAs<RecipeView>();
+    QVERIFY(screen);
+    QTest::mouseClick(screen->editTile()->button(), Qt::LeftButton);
+    QTest::mouseClick(screen->toggleWindowButton(), Qt::LeftButton);
+    auto *picker = qobject_cast<CategoriesControlView *>(screen->attachedWindow()->view());
+    QVERIFY(picker);
+    CategoryChecklist *table = picker->categoriesTableView();
+
+    test::pressMoveRelease(table, 1, 1, {move});
+    QCOMPARE(screen->categoriesList()->at(1).selected, true);
+    QVERIFY(test::saveScreenshot(m_program->window(), QStringLiteral("recipe-picker-after-moving-click")));
+    QCOMPARE(table->horizontalScrollBar()->value(), 0);
+    // Each row shows its check picture at the left edge and its name beside it.
+    for (int row = 0; row < 2; ++row) {
+        QCOMPARE(table->visualRect(table->model()->index(row, 0)).left(), 0);
+        QCOMPARE(table->visualRect(table->model()->index(row, 1)).left(), 45);
+    }
+    test::pressMoveRelease(table, 0, 1, {move});
+    QCOMPARE(screen->categoriesList()->at(0).selected, false);
+    QCOMPARE(table->horizontalScrollBar()->value(), 0);
+}
+
 void TestRecipeEditing::chosenPhotoIsStoredAtSaveAs200Square()
 {
     QTemporaryDir source;
@@ -804,10 +855,79 @@ void TestRecipeEditing::cutShortPngIsRefused()
     screen->editButtonActionSelector();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot read .*cut.png as an image")));
     screen->chooseFileActionSelector();
-    QCOMPARE(m_dialogs->alerts, QStringList({Resource::Form_ChoosePhoto() + QStringLiteral(": cut.png")}));
+    QCOMPARE(m_dialogs->alerts, QStringList({Resource::Form_ChoosePhoto() + QStringLiteral(": cut.png\n") +
+                                             Resource::Form_PhotoNotAnImage()}));
     QCOMPARE(screen->imagePathField()->text(), QString());
     screen->saveActionSelector();
     QVERIFY(!QFile::exists(photoPath(m_pie)));
+}
+
+void TestRecipeEditing::photoIsStoredUprightForItsExifOrientation_data()
+{
+    QTest::addColumn<QString>("fileName");
+    // How the camera stored the picture; the Exif data may say otherwise when it is damaged.
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QByteArray>("exif");
+    QTest::addColumn<bool>("afterPicture");
+
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        // Each format meets both byte orders.
+        const bool odd = orientation % 2 == 1;
+        QTest::addRow("JPEG %d", orientation) << QStringLiteral("phone%1.jpg").arg(orientation) << orientation
+                                              << test::exifWithOrientation(orientation, !odd) << false;
+        QTest::addRow("PNG %d", orientation) << QStringLiteral("phone%1.png").arg(orientation) << orientation
+                                             << test::exifWithOrientation(orientation, odd) << false;
+    }
+    QTest::newRow("PNG with eXIf after the picture") << "late.png" << 6 << test::exifWithOrientation(6, true) << true;
+    // Damaged Exif data turns nothing: the photo is stored as the file holds it.
+    const QByteArray cut = test::exifWithOrientation(6, false).left(16);
+    QTest::newRow("JPEG with cut Exif") << "cut.jpg" << 1 << cut << false;
+    QTest::newRow("PNG with cut eXIf") << "cut.png" << 1 << cut << false;
+    QTest::newRow("PNG with orientation 9") << "nine.png" << 1 << test::exifWithOrientation(9, true) << false;
+}
+
+// A phone stores its picture as the sensor gave it and says in its Exif data how to turn it.
+void TestRecipeEditing::photoIsStoredUprightForItsExifOrientation()
+{
+    QFETCH(QString, fileName);
+    QFETCH(int, orientation);
+    QFETCH(QByteArray, exif);
+    QFETCH(bool, afterPicture);
+    const std::array<QRgb, 4> colours = {qRgb(220, 30, 30), qRgb(30, 30, 220), qRgb(30, 200, 30), qRgb(240, 240, 240)};
+    // Stored 400 x 300 by the camera.
+    QImage upright(orientation >= 5 ? QSize(300, 400) : QSize(400, 300), QImage::Format_RGB32);
+    for (int y = 0; y < upright.height(); ++y) {
+        for (int x = 0; x < upright.width(); ++x)
+            upright.setPixel(x, y, colours[(x >= upright.width() / 2 ? 1 : 0) + (y >= upright.height() / 2 ? 2 : 0)]);
+    }
+    const QImage stored = test::storedAs(upright, orientation);
+    QCOMPARE(stored.size(), QSize(400, 300));
+    QTemporaryDir source;
+    m_dialogs->chosenFile = source.filePath(fileName);
+    QFile file(m_dialogs->chosenFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(fileName.endsWith(QStringLiteral(".png")) ? test::pngWithExif(stored, exif, afterPicture)
+                                                         : test::jpegWithExif(stored, exif));
+    file.close();
+
+    RecipeView *screen = openRecipe();
+    QVERIFY(screen);
+    QTest::mouseClick(screen->editTile()->button(), Qt::LeftButton);
+    QTest::mouseClick(screen->chooseFileButton(), Qt::LeftButton);
+    QCOMPARE(m_dialogs->alerts, QStringList());
+    QTest::mouseClick(screen->saveTile()->button(), Qt::LeftButton);
+    const QImage photo(photoPath(m_pie));
+    QCOMPARE(photo.size(), QSize(200, 200));
+    const std::array<QPoint, 4> centres = {QPoint(50, 50), QPoint(150, 50), QPoint(50, 150), QPoint(150, 150)};
+    for (int k = 0; k < 4; ++k) {
+        const QRgb seen = photo.pixel(centres[k]);
+        QVERIFY2(
+            near(seen, colours[k]),
+            qPrintable(QStringLiteral("quadrant %1: %2, not %3").arg(k).arg(rgbaText(seen), rgbaText(colours[k]))));
+    }
+    if (orientation == 6)
+        QVERIFY(test::saveScreenshot(m_program->window(),
+                                     QStringLiteral("recipe-phone-photo-") + QString(fileName).replace(u'.', u'-')));
 }
 
 void TestRecipeEditing::leavingTheScreenRemovesTheStagedPhoto()

@@ -131,9 +131,12 @@ void TestCatalogue::verbatim()
 
 void TestCatalogue::everyKeyInEveryLanguage()
 {
-    QCOMPARE(r_Resource::keyCount, 135);
+    // The original tables' 135 texts, then the program's own.
+    const int original = 135;
+    QCOMPARE(r_Resource::keyCount, original + 4);
     QCOMPARE(r_Resource::keyName(0), QStringLiteral("Form_File"));
-    QCOMPARE(r_Resource::keyName(r_Resource::keyCount - 1), QStringLiteral("Form_CreateAccount"));
+    QCOMPARE(r_Resource::keyName(original - 1), QStringLiteral("Form_CreateAccount"));
+    QCOMPARE(r_Resource::keyName(r_Resource::keyCount - 1), QStringLiteral("Form_PhotoNotStored"));
     QVERIFY(r_Resource::keyName(r_Resource::keyCount).isNull());
     const r_ResourceEN english;
     const r_ResourceES spanish;
@@ -149,8 +152,7 @@ void TestCatalogue::everyKeyInEveryLanguage()
     }
     QVERIFY(english.text(r_Resource::keyCount).isNull());
     QCOMPARE(spanish.text(0), QStringLiteral("Archivo"));
-    QCOMPARE(portuguese.text(r_Resource::keyCount - 1),
-             QString::fromUtf8("Si você não tem uma conta Morvantelo, crie una "));
+    QCOMPARE(portuguese.text(original - 1), QString::fromUtf8("Si você não tem uma conta Morvantelo, crie una "));
 }
 
 void TestCatalogue::absentInTheBaseTable()
