@@ -3,6 +3,7 @@
 #include "recipes/ScaledPngReader.h"
 #include "store/DatabaseFile.h"
 #include "store/LocalStore.h"
+#include "store/OwnerOnlyFiles.h"
 #include "store/Recipe.h"
 
 #include <QBuffer>
@@ -22,8 +23,10 @@ bool writeFile(const QString &path, const QByteArray &bytes)
         qWarning("Documents directory not found!");
         return false;
     }
+    OwnerOnlyFiles::restrictExisting(path);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!OwnerOnlyFiles::create([&file] { return file.open(QIODevice::WriteOnly); }) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
         qWarning("Cannot write the photo file %s: %s", qPrintable(path), qPrintable(file.errorString()));
         return false;
     }
