@@ -2,6 +2,7 @@
 
 #include "store/DatabaseFile.h"
 #include "store/DeviceId.h"
+#include "store/OwnerOnlyFiles.h"
 
 #include <QDebug>
 #include <QDir>
@@ -96,9 +97,10 @@ QString MacAddress::fromDataFolder() const
         return kept;
 
     const QString identifier = newDeviceIdentifier();
+    OwnerOnlyFiles::restrictExisting(path);
     QSaveFile file(path);
-    if (!QDir().mkpath(m_dataFolder) || !file.open(QIODevice::WriteOnly) || file.write(identifier.toLatin1()) < 0 ||
-        !file.commit())
+    if (!QDir().mkpath(m_dataFolder) || !OwnerOnlyFiles::create([&file] { return file.open(QIODevice::WriteOnly); }) ||
+        file.write(identifier.toLatin1()) < 0 || !file.commit())
         qWarning().noquote() << "The device identifier could not be kept in" << path
                              << "and will change at the next launch:" << file.errorString();
     return identifier;

@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 
 #include "store/DatabaseFile.h"
+#include "store/OwnerOnlyFiles.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -68,7 +69,7 @@ bool SingleInstance::tryBecomePrimary()
     m_lock = std::make_unique<QLockFile>(QDir(m_dataFolder).filePath(QStringLiteral("morvantelo.lock")));
     // A lock left by a process that has ended is taken over; a live owner's lock never goes stale.
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
+    if (!OwnerOnlyFiles::create([this] { return m_lock->tryLock(0); })) {
         const QLockFile::LockError error = m_lock->error();
         m_lock.reset();
         // Without the lock a second copy could open the same database, so nothing goes on.

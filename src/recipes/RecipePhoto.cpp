@@ -3,6 +3,7 @@
 #include "recipes/ScaledPngReader.h"
 #include "store/DatabaseFile.h"
 #include "store/LocalStore.h"
+#include "store/OwnerOnlyFiles.h"
 #include "store/Recipe.h"
 
 #include <QBuffer>
@@ -38,8 +39,10 @@ StageResult writeFile(const QString &path, const QByteArray &bytes)
         qWarning("Documents directory not found!");
         return StageResult::NotStored;
     }
+    OwnerOnlyFiles::restrictExisting(path);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!OwnerOnlyFiles::create([&file] { return file.open(QIODevice::WriteOnly); }) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
         qWarning("Cannot write the photo file %s: %s", qPrintable(path), qPrintable(file.errorString()));
         return writeFailure(file, folder, bytes.size());
     }

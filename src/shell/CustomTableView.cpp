@@ -3,7 +3,11 @@
 #include "shell/CustomCell.h"
 
 #include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace mvt {
 
@@ -43,6 +47,106 @@ void CustomTableView::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     ListTableView::mouseMoveEvent(event);
+}
+
+void CustomTableView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        selectCurrentRow();
+        event->accept();
+        return;
+    }
+    const int row = rowForKey(event->key());
+    if (row < 0) {
+        ListTableView::keyPressEvent(event);
+        return;
+    }
+    const QModelIndex index = model()->index(row, qMax(0, currentIndex().column()), rootIndex());
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    scrollTo(index);
+    event->accept();
+}
+
+int CustomTableView::rowForKey(int key) const
+{
+    const int count = model() ? model()->rowCount(rootIndex()) : 0;
+    if (count == 0)
+        return -1;
+    const int last = count - 1;
+    const int page = qMax(1, viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()));
+    const QModelIndex current = currentIndex();
+    const bool walking = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    // The first step marks the row at the top of the view, wherever the list was scrolled to.
+    if (walking && !current.isValid())
+        return qMax(0, rowAt(0));
+    switch (key) {
+    case Qt::Key_Up:
+        return qMax(0, current.row() - 1);
+    case Qt::Key_Down:
+        return qMin(last, current.row() + 1);
+    case Qt::Key_PageUp:
+        return qMax(0, current.row() - page);
+    case Qt::Key_PageDown:
+        return qMin(last, current.row() + page);
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return last;
+    default:
+        return -1;
+    }
+}
+
+void CustomTableView::selectCurrentRow()
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void CustomTableView::focusInEvent(QFocusEvent *event)
+{
+    const bool hadCurrentRow = currentIndex().isValid();
+    ListTableView::focusInEvent(event);
+    // The view makes its first row current when it takes the keyboard; Return would then open a row
+    // the user never moved to.
+    if (!hadCurrentRow && currentIndex().isValid())
+        selectionModel()->clearCurrentIndex();
+}
+
+void CustomTableView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    ListTableView::currentChanged(current, previous);
+    // The frame spans the row; the view itself repaints only the two cells.
+    repaintRow(previous.row());
+    repaintRow(current.row());
+}
+
+QRect CustomTableView::rowFrame(int row) const
+{
+    const int columns = model()->columnCount(rootIndex());
+    const int left = columnViewportPosition(0);
+    const int right = columnViewportPosition(columns - 1) + columnWidth(columns - 1);
+    return QRect(left, rowViewportPosition(row), right - left, rowHeight(row));
+}
+
+void CustomTableView::paintEvent(QPaintEvent *event)
+{
+    ListTableView::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || model()->columnCount(rootIndex()) == 0)
+        return;
+    const QRect frame = rowFrame(current.row());
+    if (!event->region().intersects(frame))
+        return;
+    const bool selected = selectionModel()->isRowSelected(current.row(), rootIndex());
+    const QColor color = palette().color(selected ? QPalette::HighlightedText : QPalette::Highlight);
+    constexpr int edge = 2;
+    QPainter painter(viewport());
+    painter.fillRect(QRect(frame.left(), frame.top(), frame.width(), edge), color);
+    painter.fillRect(QRect(frame.left(), frame.bottom() - edge + 1, frame.width(), edge), color);
+    painter.fillRect(QRect(frame.left(), frame.top(), edge, frame.height()), color);
+    painter.fillRect(QRect(frame.right() - edge + 1, frame.top(), edge, frame.height()), color);
 }
 
 void CustomTableView::repaintRow(int row)

@@ -7,7 +7,8 @@ namespace mvt {
 // The tables of the list screens, the list detail screen and the pickers, whose screens act on the row
 // that becomes selected. A row is selected by a mouse press on it and by nothing else: neither moving
 // the pointer with the button held nor the keyboard selects a row, so one click acts once, on the row
-// it pressed. The keys that move through a list scroll it instead. A selection made in code passes.
+// it pressed. The keys that move through a list scroll it instead (the list screens' CustomTableView
+// moves a current row with them). A selection made in code passes.
 class ListTableView : public QTableView
 {
     Q_OBJECT

@@ -32,6 +32,20 @@ template <typename Map, typename... Args> Screen *build(const Map &map, int tag,
 }
 
 constexpr int kMainMenuTag = 0;
+
+// Centred on each axis where the window fits the area, at the area's start where it does not, so its
+// title bar and menu bar are on the screen even when the rest cannot be.
+int firstPlaceOnAxis(int areaStart, int areaLength, int length)
+{
+    return length <= areaLength ? areaStart + (areaLength - length) / 2 : areaStart;
+}
+
+// The frame's top-left corner: a window not shown yet places its frame there once the frame is known.
+QPoint firstPlace(const QRect &available, const QSize &frame)
+{
+    return QPoint(firstPlaceOnAxis(available.x(), available.width(), frame.width()),
+                  firstPlaceOnAxis(available.y(), available.height(), frame.height()));
+}
 } // namespace
 
 // The screens fill the content area below the menu bar: 800 x 600 at first, never less than
@@ -76,7 +90,7 @@ QMainWindow *StartUpWindowController::window()
         const int menuHeight = m_window->menuWidget() ? m_window->menuWidget()->sizeHint().height() : 0;
         m_window->resize(800, 600 + menuHeight);
         if (const QScreen *screen = QGuiApplication::primaryScreen())
-            m_window->move(screen->availableGeometry().center() - m_window->rect().center());
+            m_window->move(firstPlace(screen->availableGeometry(), m_window->frameGeometry().size()));
     }
     m_window->show();
     if (m_window->isMinimized())

@@ -16,8 +16,8 @@ class ListTableView;
 // takes the model as its own. Only a press selects a row in such a table (ListTableView).
 void setUpTable(ListTableView *table, ListTableModel *model, int rowHeight);
 
-// Calls selected(row) each time a row becomes selected, so once for each press on a row, never when
-// the selection empties; the call goes with context.
+// Calls selected(row) each time a row becomes selected, so once for each press on a row (and, on a list
+// screen, for Return on its current row), never when the selection empties; the call goes with context.
 void connectRowSelection(ListTableView *table, QObject *context, const std::function<void(int row)> &selected);
 
 } // namespace mvt

@@ -3,6 +3,7 @@
 #include "store/Database.h"
 #include "store/DatabaseFile.h"
 #include "store/NSDataBase64.h"
+#include "store/OwnerOnlyFiles.h"
 #include "store/Recipe.h"
 #include "store/RecipeData.h"
 #include "store/RowRead.h"
@@ -65,9 +66,10 @@ public:
             return;
         QDir().mkpath(DatabaseFile::dataFolder());
         m_temporary = m_path + QStringLiteral(".received");
+        OwnerOnlyFiles::restrictExisting(m_temporary);
         QFile file(m_temporary);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(m_bytes) != m_bytes.size() ||
-            !file.flush())
+        if (!OwnerOnlyFiles::create([&file] { return file.open(QIODevice::WriteOnly | QIODevice::Truncate); }) ||
+            file.write(m_bytes) != m_bytes.size() || !file.flush())
             throw DatabaseError::insert(QStringLiteral("%1: %2").arg(m_temporary, file.errorString()));
     }
 

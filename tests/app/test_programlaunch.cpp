@@ -1,3 +1,4 @@
+#include "FileModes.h"
 #include "LockHolder.h"
 #include "MemorySecretStore.h"
 #include "Screenshots.h"
@@ -5,8 +6,10 @@
 #include "app/ProgramLaunch.h"
 
 #include <QAbstractButton>
+#include <QDirIterator>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -21,6 +24,8 @@ private slots:
     void init();
     void cleanup();
     void lockHeldByACopyThatDoesNotAnswerIsShownAndFails();
+    void dataFolderFilesAreTheOwnersAlone_data();
+    void dataFolderFilesAreTheOwnersAlone();
 
 private:
     QString dataFolder() const { return m_data->filePath(QStringLiteral("Morvantelo")); }
@@ -76,6 +81,46 @@ void TestProgramLaunch::lockHeldByACopyThatDoesNotAnswerIsShownAndFails()
     QVERIFY(!QFile::exists(dataFolder() + QStringLiteral("/Morvantdb.sql")));
     holder.kill();
     holder.waitForFinished(10000);
+}
+
+void TestProgramLaunch::dataFolderFilesAreTheOwnersAlone_data()
+{
+    QTest::addColumn<bool>("lockLeftBehind");
+    QTest::newRow("first start") << false;
+    QTest::newRow("a lock left by a copy that ended") << true;
+}
+
+// Every file a start creates in the data folder (the database, the lock, the device identifier where the
+// computer gives none) is readable by its owner only, also where the lock of an earlier copy that was
+// readable by all is taken over.
+void TestProgramLaunch::dataFolderFilesAreTheOwnersAlone()
+{
+    QFETCH(bool, lockLeftBehind);
+    const test::UsualUmask umask;
+    const QString lock = dataFolder() + QStringLiteral("/morvantelo.lock");
+    if (lockLeftBehind) {
+        QProcess holder;
+        QVERIFY(test::startLockHolder(holder, dataFolder()));
+        holder.kill();
+        QVERIFY(holder.waitForFinished(10000));
+        QCOMPARE(test::fileMode(lock), QStringLiteral("644"));
+    }
+
+    ProgramLaunch launch(m_secrets, QString(), {});
+    QSignalSpy launched(&launch, &ProgramLaunch::launched);
+    QCOMPARE(launch.start(), std::optional<int>());
+    QVERIFY(launched.wait(10000));
+    QCOMPARE(launched.first().first().toBool(), true);
+    QStringList modes;
+    QStringList ownerOnly;
+    for (QDirIterator entry(dataFolder(), QDir::Files | QDir::Hidden); entry.hasNext();) {
+        const QString path = entry.next();
+        modes << entry.fileName() + QLatin1Char(' ') + test::fileMode(path);
+        ownerOnly << entry.fileName() + QStringLiteral(" 600");
+    }
+    QCOMPARE(modes, ownerOnly);
+    QVERIFY2(ownerOnly.contains("Morvantdb.sql 600") && ownerOnly.contains("morvantelo.lock 600"),
+             qPrintable(modes.join(", ")));
 }
 
 int main(int argc, char **argv)

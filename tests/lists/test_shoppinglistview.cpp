@@ -25,7 +25,7 @@ private slots:
     void mainMenuShoppingListsOpensTheLists();
     void rowsAreTheListsByName();
     void rowOpensItsList();
-    void keysOpenNothing();
+    void keysMoveTheCurrentRowAndReturnOpensIt();
     void newOpensTheNewListWhereverItsNameSorts();
     void deleteRemovesTheListWithItsItems_data();
     void deleteRemovesTheListWithItsItems();
@@ -102,16 +102,22 @@ void TestShoppingListView::rowOpensItsList()
     QCOMPARE(detail->itemsList().size(), 1);
 }
 
-void TestShoppingListView::keysOpenNothing()
+void TestShoppingListView::keysMoveTheCurrentRowAndReturnOpensIt()
 {
     for (const char *name : {"Market", "Bakery", "Camping trip"})
         m_program->addList(QString::fromLatin1(name), {QStringLiteral("2|Milk")});
     ShoppingListView *lists = openLists();
     QVERIFY(lists);
-    test::checkKeysSelectNothing(lists->tableView());
+    test::checkKeysMoveTheCurrentRow(lists->tableView(), {Qt::Key_End, Qt::Key_PageUp, Qt::Key_Down}, 1);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(m_program->screen(), lists);
+    QVERIFY(test::saveScreenshot(m_program->window(), QStringLiteral("lists-current-row")));
+    const QString name = lists->model()->index(1, ShoppingListView::ListNameColumn).data().toString();
+    QTest::keyClick(lists->tableView(), Qt::Key_Return);
+    auto *detail = m_program->screenAs<ShoppListView>();
+    QVERIFY(detail);
+    QCOMPARE(*detail->shoppingList()->shoppingListName(), name);
 }
 
 void TestShoppingListView::newOpensTheNewListWhereverItsNameSorts()

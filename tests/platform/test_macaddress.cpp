@@ -1,3 +1,4 @@
+#include "FileModes.h"
 #include "platform/MacAddress.h"
 
 #include <QDir>
@@ -22,6 +23,8 @@ private slots:
     void interfaceChoice();
     void randomIdentifierIsKeptInDataFolder();
     void damagedKeptIdentifierIsReplaced();
+    void keptIdentifierIsTheOwnersAlone_data();
+    void keptIdentifierIsTheOwnersAlone();
     void unwritableDataFolderStillGivesIdentifier();
 
 private:
@@ -143,6 +146,29 @@ void TestMacAddress::damagedKeptIdentifierIsReplaced()
     const QString id = MacAddress(dir.filePath("none"), dir.filePath("no-net"), dir.filePath("data")).getMacAddress();
     QVERIFY2(isIdentifier(id), qPrintable(id));
     QCOMPARE(MacAddress(dir.filePath("none"), dir.filePath("no-net"), dir.filePath("data")).getMacAddress(), id);
+}
+
+void TestMacAddress::keptIdentifierIsTheOwnersAlone_data()
+{
+    QTest::addColumn<QByteArray>("earlierFile");
+    QTest::newRow("first kept") << QByteArray();
+    QTest::newRow("replacing a damaged file readable by all") << QByteArray("not an id");
+}
+
+// The identifier file is readable by its owner only, as the database beside it is.
+void TestMacAddress::keptIdentifierIsTheOwnersAlone()
+{
+    QFETCH(QByteArray, earlierFile);
+    const test::UsualUmask umask;
+    QTemporaryDir dir;
+    const QString kept = dir.filePath("data/device-id");
+    if (!earlierFile.isEmpty()) {
+        writeFile(kept, earlierFile);
+        QCOMPARE(test::fileMode(kept), QStringLiteral("644"));
+    }
+    const QString id = MacAddress(dir.filePath("none"), dir.filePath("no-net"), dir.filePath("data")).getMacAddress();
+    QVERIFY2(isIdentifier(id), qPrintable(id));
+    QCOMPARE(test::fileMode(kept), QStringLiteral("600"));
 }
 
 void TestMacAddress::unwritableDataFolderStillGivesIdentifier()

@@ -6,7 +6,6 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QStringList>
 #include <QTest>
 
@@ -58,12 +57,16 @@ inline void typeKeys(const QList<int> &keys)
     }
 }
 
-// The table takes the keys once its screen is shown; no key leaves a row selected.
-inline void checkKeysSelectNothing(QAbstractItemView *table)
+// The table takes the keys once its screen is shown; the keys move its current row, keep it in view and
+// leave no row selected, so they open nothing.
+inline void checkKeysMoveTheCurrentRow(QAbstractItemView *table, const QList<int> &keys, int expectedRow)
 {
     QTRY_COMPARE(QApplication::focusWidget(), table);
-    typeKeys(navigationKeys());
+    typeKeys(keys);
     QVERIFY(table->selectionModel()->selectedRows().isEmpty());
+    QCOMPARE(table->currentIndex().row(), expectedRow);
+    QVERIFY2(table->viewport()->rect().contains(table->visualRect(table->currentIndex())),
+             "the current row is in view");
 }
 
 // The cell editor the table has open: the one shown (a closed one may linger until it is deleted).

@@ -35,7 +35,7 @@ private slots:
     void eachNameOnceOpeningItsRecipes();
     void recipeRowOpensTheRecipeWithinItsCategory();
     void backReturnsToTheCategoriesScreen();
-    void keysOpenNothing();
+    void keysMoveTheCurrentRowAndReturnOpensIt();
     void viewSwitchSegments_data();
     void viewSwitchSegments();
 
@@ -125,32 +125,42 @@ void TestCategoriesViews::backReturnsToTheCategoriesScreen()
     QVERIFY(m_program->screenAs<CategoriesView>());
 }
 
-// Neither screen opens a row for the keys that walk its list.
-void TestCategoriesViews::keysOpenNothing()
+// On both screens the keys that walk the list move its current row and open nothing; Return opens that row.
+void TestCategoriesViews::keysMoveTheCurrentRowAndReturnOpensIt()
 {
     for (const char *name : {"a", "b", "c"})
         m_program->addRecipe(QString::fromLatin1(name), {}, {QStringLiteral("Soup"), QString::fromLatin1(name)});
     CategoriesView *categories = openCategories();
     QVERIFY(categories);
-    test::checkKeysSelectNothing(categories->tableView());
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(m_program->screen(), categories);
-
     const auto names = m_program->store().categories();
     const auto soup = std::find_if(names->cbegin(), names->cend(),
                                    [](const auto &category) { return category->categoryName() == "Soup"; });
     QVERIFY(soup != names->cend());
-    m_program->app().changeViewWithTag(RecipesByCategoryView::kViewTag, static_cast<int>(soup - names->cbegin()));
+    const int soupRow = static_cast<int>(soup - names->cbegin());
+    QList<int> keys{Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_Home};
+    for (int k = 0; k < soupRow; ++k)
+        keys.append(Qt::Key_Down);
+    test::checkKeysMoveTheCurrentRow(categories->tableView(), keys, soupRow);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_program->screen(), categories);
+    QVERIFY(test::saveScreenshot(m_program->window(), QStringLiteral("categories-current-row")));
+
+    QTest::keyClick(categories->tableView(), Qt::Key_Return);
     auto *recipes = m_program->screenAs<RecipesByCategoryView>();
     QVERIFY(recipes);
+    QCOMPARE(columnTexts(recipes->model(), kNameColumn), QStringList({"a", "b", "c"}));
     QVERIFY(QTest::qWaitForWindowExposed(m_program->window()));
-    QCOMPARE(recipes->model()->rowCount(), 3);
-    test::checkKeysSelectNothing(recipes->tableView());
+    test::checkKeysMoveTheCurrentRow(recipes->tableView(), {Qt::Key_End, Qt::Key_Up}, 1);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(m_program->screen(), recipes);
     QVERIFY(m_program->switches.isEmpty());
+    QTest::keyClick(recipes->tableView(), Qt::Key_Enter);
+    QCOMPARE(m_program->switches.size(), 1);
+    QCOMPARE(m_program->switches[0].tag, kRecipeTag);
+    QCOMPARE(m_program->switches[0].origin, 2);
+    QCOMPARE(m_program->switches[0].param, 1);
 }
 
 void TestCategoriesViews::viewSwitchSegments_data()

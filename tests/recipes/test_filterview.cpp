@@ -49,7 +49,7 @@ private slots:
     void cancelChangesNothing();
     void controlsDoNothingWhileThePopoverIsOpen();
     void rowOpensItsRecipeWithinTheFilter();
-    void keysOpenNothing();
+    void keysMoveTheCurrentRowAndReturnOpensIt();
 
 private:
     FilterView *openFilter();
@@ -249,16 +249,34 @@ void TestFilterView::rowOpensItsRecipeWithinTheFilter()
     QCOMPARE(*m_program->store().recipesByCategories()->at(2)->recipeName(), QStringLiteral("Salad"));
 }
 
-void TestFilterView::keysOpenNothing()
+// The keys move the current row and open nothing; Return opens that row, but not while the popover is open,
+// as a click does not.
+void TestFilterView::keysMoveTheCurrentRowAndReturnOpensIt()
 {
     FilterView *screen = openFilter();
     QVERIFY(screen);
     QCOMPARE(screen->model()->rowCount(), 4);
-    test::checkKeysSelectNothing(screen->tableView());
+    test::checkKeysMoveTheCurrentRow(screen->tableView(), {Qt::Key_End, Qt::Key_Up, Qt::Key_Up}, 1);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(m_program->screen(), screen);
+
+    QVERIFY(openPopover(screen));
+    QTest::keyClick(screen->tableView(), Qt::Key_Return);
+    QVERIFY(screen->tableView()->selectionModel()->selectedRows().isEmpty());
+    QTest::mouseClick(screen->filterModalView()->cancelButton().button(), Qt::LeftButton);
+    QVERIFY(!screen->attachedWindow());
+    QCOMPARE(m_program->screen(), screen);
     QVERIFY(m_program->switches.isEmpty());
+
+    QTest::keyClick(screen->tableView(), Qt::Key_Down);
+    QTest::keyClick(screen->tableView(), Qt::Key_Return);
+    QCOMPARE(m_program->switches.size(), 1);
+    QCOMPARE(m_program->switches[0].tag, kRecipeTag);
+    QCOMPARE(m_program->switches[0].origin, 1);
+    QCOMPARE(m_program->switches[0].param, screen->tableView()->currentIndex().row());
+    QCOMPARE(*m_program->store().recipesByCategories()->at(m_program->switches[0].param)->recipeName(),
+             screen->model()->index(m_program->switches[0].param, RecipeRows::NameColumn).data().toString());
 }
 
 QTEST_MAIN(TestFilterView)

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -41,14 +40,15 @@ private slots:
     void sharedDateText();
     void rowsAreSortedByNameWithTheirSharedDates();
     void rowOpensItsRecipe();
-    void keysScrollTheListAndOpenNothing_data();
-    void keysScrollTheListAndOpenNothing();
+    void keysMoveTheCurrentRowAndReturnOpensIt_data();
+    void keysMoveTheCurrentRowAndReturnOpensIt();
     void newOpensTheNewRecipeWhereverItsNameSorts();
     void deleteRemovesTheRecipeWithEverythingItHolds();
     void synchronizedRecipeLeavesATombstone_data();
     void synchronizedRecipeLeavesATombstone();
     void pendingDeletionMovesFromRowToRow();
     void deleteModeOpensNothingAndDoneKeepsThePendingRow();
+    void deleteModeReturnSelectsTheCurrentRowAsAClickDoes();
     void viewSwitchSegments_data();
     void viewSwitchSegments();
     void framesAtTheMinimumWindow();
@@ -141,32 +141,40 @@ void TestRecipeListView::rowOpensItsRecipe()
     QCOMPARE(list->indexOfSelectedRow(), 1);
 }
 
-void TestRecipeListView::keysScrollTheListAndOpenNothing_data()
+void TestRecipeListView::keysMoveTheCurrentRowAndReturnOpensIt_data()
 {
-    // Where the list stands after the keys: from its top or its bottom, by pages and rows.
+    // The row the keys leave current: from the first or the last row, by pages and rows; then what opens.
     QTest::addColumn<QList<int>>("keys");
-    QTest::addColumn<bool>("fromBottom");
+    QTest::addColumn<bool>("fromLast");
     QTest::addColumn<int>("pages");
     QTest::addColumn<int>("rows");
-    QTest::newRow("End") << QList<int>{Qt::Key_End} << true << 0 << 0;
-    QTest::newRow("End, Home") << QList<int>{Qt::Key_End, Qt::Key_Home} << false << 0 << 0;
-    QTest::newRow("Page Down") << QList<int>{Qt::Key_PageDown} << false << 1 << 0;
-    QTest::newRow("Page Down twice") << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown} << false << 2 << 0;
-    QTest::newRow("End, Page Up") << QList<int>{Qt::Key_End, Qt::Key_PageUp} << true << -1 << 0;
-    QTest::newRow("Down") << QList<int>{Qt::Key_Down} << false << 0 << 1;
-    QTest::newRow("Down three times") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << false << 0 << 3;
-    QTest::newRow("End, Up") << QList<int>{Qt::Key_End, Qt::Key_Up} << true << 0 << -1;
-    QTest::newRow("Up at the top") << QList<int>{Qt::Key_Up} << false << 0 << 0;
-    QTest::newRow("Right and Left") << QList<int>{Qt::Key_Right, Qt::Key_Left} << false << 0 << 0;
+    QTest::addColumn<QString>("opener");
+    QTest::newRow("Down") << QList<int>{Qt::Key_Down} << false << 0 << 0 << "Return";
+    QTest::newRow("Down three times") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << false << 0 << 2
+                                      << "Return";
+    QTest::newRow("End") << QList<int>{Qt::Key_End} << true << 0 << 0 << "Enter";
+    QTest::newRow("End, Up") << QList<int>{Qt::Key_End, Qt::Key_Up} << true << 0 << -1 << "Return";
+    QTest::newRow("End, Home") << QList<int>{Qt::Key_End, Qt::Key_Home} << false << 0 << 0 << "Return";
+    QTest::newRow("Page Down") << QList<int>{Qt::Key_Down, Qt::Key_PageDown} << false << 1 << 0 << "Return";
+    QTest::newRow("Page Down twice") << QList<int>{Qt::Key_Down, Qt::Key_PageDown, Qt::Key_PageDown} << false << 2 << 0
+                                     << "Enter";
+    QTest::newRow("End, Page Up") << QList<int>{Qt::Key_End, Qt::Key_PageUp} << true << -1 << 0 << "Return";
+    QTest::newRow("Up at the top") << QList<int>{Qt::Key_Down, Qt::Key_Up} << false << 0 << 0 << "Return";
+    QTest::newRow("Right and Left") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Left} << false << 0
+                                    << 1 << "Return";
+    QTest::newRow("a click after the keys") << QList<int>{Qt::Key_Down, Qt::Key_PageDown} << false << 1 << 0 << "click";
 }
 
-// A cookbook of hundreds of recipes, reached from the main menu and walked with the keyboard alone.
-void TestRecipeListView::keysScrollTheListAndOpenNothing()
+// A cookbook of hundreds of recipes, reached from the main menu and walked with the keyboard alone: the
+// keys move the current row and open nothing, Return or Enter opens that row, a click opens the row it
+// lands on.
+void TestRecipeListView::keysMoveTheCurrentRowAndReturnOpensIt()
 {
     QFETCH(QList<int>, keys);
-    QFETCH(bool, fromBottom);
+    QFETCH(bool, fromLast);
     QFETCH(int, pages);
     QFETCH(int, rows);
+    QFETCH(QString, opener);
     QVERIFY(m_program->exec(QStringLiteral(
         "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 300) "
         "INSERT INTO Recipes (RecipeId, DeviceId, RecipeName, SharedDate, SyncVersion, ModifiedSinceSync) "
@@ -177,22 +185,30 @@ void TestRecipeListView::keysScrollTheListAndOpenNothing()
     QVERIFY(list);
     CustomTableView *table = list->tableView();
     QCOMPARE(table->model()->rowCount(), 300);
-    QTRY_COMPARE(QApplication::focusWidget(), table);
-    QScrollBar *scroller = table->verticalScrollBar();
-    QVERIFY(scroller->maximum() > 2 * scroller->pageStep());
+    const int page = table->viewport()->height() / ListScreen::kRowHeight;
+    QVERIFY(page > 5);
+    const int row = (fromLast ? 299 : 0) + pages * page + rows;
 
-    test::typeKeys(keys);
+    test::checkKeysMoveTheCurrentRow(table, keys, row);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(m_program->screen(), list);
     QVERIFY(m_program->switches.isEmpty());
-    QVERIFY(table->selectionModel()->selectedRows().isEmpty());
-    QCOMPARE(scroller->value(),
-             (fromBottom ? scroller->maximum() : 0) + pages * scroller->pageStep() + rows * scroller->singleStep());
+    if (QByteArray(QTest::currentDataTag()) == "Page Down")
+        QVERIFY(test::saveScreenshot(m_program->window(), QStringLiteral("recipe-list-current-row")));
 
-    // The keys opened nothing, and a click still opens the row it lands on.
-    const int top = table->rowAt(0);
-    clickCell(table, top + 1, RecipeRows::NameColumn);
+    int opened = row;
+    if (opener == QLatin1String("click")) {
+        opened = table->rowAt(0) == row ? row + 1 : table->rowAt(0);
+        clickCell(table, opened, RecipeRows::NameColumn);
+    } else {
+        QTest::keyClick(QApplication::focusWidget(), opener == QLatin1String("Enter") ? Qt::Key_Enter : Qt::Key_Return);
+    }
     QCOMPARE(m_program->switches.size(), 1);
-    QCOMPARE(m_program->switches[0].param, top + 1);
+    QCOMPARE(m_program->switches[0].tag, kRecipeTag);
+    QCOMPARE(m_program->switches[0].origin, 0);
+    QCOMPARE(m_program->switches[0].param, opened);
+    QCOMPARE(list->indexOfSelectedRow(), opened);
 }
 
 void TestRecipeListView::newOpensTheNewRecipeWhereverItsNameSorts()
@@ -326,6 +342,32 @@ void TestRecipeListView::deleteModeOpensNothingAndDoneKeepsThePendingRow()
     QTest::mouseClick(list->deleteTile()->button(), Qt::LeftButton);
     QCOMPARE(list->pendingDeletion().pendingRow(), 2);
     QCOMPARE(bulletAt(list->tableView(), 2, RecipeRows::ActionColumn), RowBullet::DeleteConfirm);
+}
+
+// In delete mode a click on a row selects it and opens nothing; Return does the same with the current row.
+void TestRecipeListView::deleteModeReturnSelectsTheCurrentRowAsAClickDoes()
+{
+    for (const char *name : {"a", "b", "c"})
+        m_program->addRecipe(QString::fromLatin1(name));
+    RecipeListView *list = openList();
+    QVERIFY(list);
+    QTest::mouseClick(list->deleteTile()->button(), Qt::LeftButton);
+    QVERIFY(list->isEditing());
+    CustomTableView *table = list->tableView();
+    test::checkKeysMoveTheCurrentRow(table, {Qt::Key_Down, Qt::Key_Down}, 1);
+    if (QTest::currentTestFailed())
+        return;
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(table->selectionModel()->selectedRows().value(0).row(), 1);
+    QCOMPARE(list->indexOfSelectedRow(), 1);
+    QVERIFY(test::saveScreenshot(m_program->window(), QStringLiteral("recipe-list-delete-mode-current-row")));
+    test::typeKeys({Qt::Key_Down, Qt::Key_Enter});
+    QCOMPARE(table->selectionModel()->selectedRows().value(0).row(), 2);
+    QCOMPARE(list->indexOfSelectedRow(), 2);
+    QCOMPARE(list->pendingDeletion().pendingRow(), -1);
+    QVERIFY(list->isEditing());
+    QCOMPARE(m_program->screen(), list);
+    QVERIFY(m_program->switches.isEmpty());
 }
 
 void TestRecipeListView::viewSwitchSegments_data()

@@ -1,3 +1,4 @@
+#include "Screenshots.h"
 #include "shell/CustomCell.h"
 #include "shell/CustomTableView.h"
 
@@ -108,8 +109,11 @@ private slots:
     void screenshotShowsTheStripOnTheHoveredRowOnly();
     void onlyAPressSelects_data();
     void onlyAPressSelects();
-    void keysScrollAndSelectNothing_data();
-    void keysScrollAndSelectNothing();
+    void keysMoveTheCurrentRowAndSelectNothing_data();
+    void keysMoveTheCurrentRowAndSelectNothing();
+    void returnSelectsTheCurrentRow_data();
+    void returnSelectsTheCurrentRow();
+    void currentRowIsMarkedWhereTheKeysLeaveIt();
 };
 
 void TestCustomTableView::highlightFollowsTheMouseRowByRow()
@@ -274,51 +278,127 @@ void TestCustomTableView::onlyAPressSelects()
     QCOMPARE(t.table.selectionModel()->selectedRows().value(0).row(), 4);
 }
 
-void TestCustomTableView::keysScrollAndSelectNothing_data()
+void TestCustomTableView::keysMoveTheCurrentRowAndSelectNothing_data()
 {
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("from");
-    // Scroll places: -1 stands for the last, -2 for a page before it, -3 for a page from the top.
-    QTest::addColumn<int>("to");
-    QTest::newRow("End") << int(Qt::Key_End) << 0 << -1;
-    QTest::newRow("Home") << int(Qt::Key_Home) << 20 << 0;
-    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 0 << -3;
-    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << -1 << -2;
-    QTest::newRow("Down") << int(Qt::Key_Down) << 5 << 6;
-    QTest::newRow("Up") << int(Qt::Key_Up) << 5 << 4;
-    QTest::newRow("Right") << int(Qt::Key_Right) << 5 << 5;
-    QTest::newRow("Left") << int(Qt::Key_Left) << 5 << 5;
+    // The row the keys leave current: from the first or the last row, by pages and rows; the list may
+    // first be scrolled to a row, as the mouse wheel does.
+    QTest::addColumn<int>("scrolledTo");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<bool>("fromLast");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("Down marks the first row") << 0 << QList<int>{Qt::Key_Down} << false << 0 << 0;
+    QTest::newRow("Up marks the first row") << 0 << QList<int>{Qt::Key_Up} << false << 0 << 0;
+    QTest::newRow("Down three times") << 0 << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << false << 0 << 2;
+    QTest::newRow("Up at the top stays") << 0 << QList<int>{Qt::Key_Down, Qt::Key_Up} << false << 0 << 0;
+    QTest::newRow("End") << 0 << QList<int>{Qt::Key_End} << true << 0 << 0;
+    QTest::newRow("End, Up") << 0 << QList<int>{Qt::Key_End, Qt::Key_Up} << true << 0 << -1;
+    QTest::newRow("Down at the end stays") << 0 << QList<int>{Qt::Key_End, Qt::Key_Down} << true << 0 << 0;
+    QTest::newRow("End, Home") << 0 << QList<int>{Qt::Key_End, Qt::Key_Home} << false << 0 << 0;
+    QTest::newRow("Page Down") << 0 << QList<int>{Qt::Key_Down, Qt::Key_PageDown} << false << 1 << 0;
+    QTest::newRow("Page Down twice") << 0 << QList<int>{Qt::Key_Down, Qt::Key_PageDown, Qt::Key_PageDown} << false << 2
+                                     << 0;
+    QTest::newRow("End, Page Up") << 0 << QList<int>{Qt::Key_End, Qt::Key_PageUp} << true << -1 << 0;
+    QTest::newRow("Page Up near the top")
+        << 0 << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_PageUp} << false << 0 << 0;
+    QTest::newRow("Page Down near the end")
+        << 0 << QList<int>{Qt::Key_End, Qt::Key_Up, Qt::Key_PageDown} << true << 0 << 0;
+    QTest::newRow("Right and Left leave it")
+        << 0 << QList<int>{Qt::Key_Down, Qt::Key_Right, Qt::Key_Left} << false << 0 << 0;
+    QTest::newRow("scrolled: Down marks the first row shown") << 40 << QList<int>{Qt::Key_Down} << false << 0 << 40;
+    QTest::newRow("scrolled: Home still goes to the first") << 40 << QList<int>{Qt::Key_Home} << false << 0 << 0;
 }
 
-void TestCustomTableView::keysScrollAndSelectNothing()
+// The keys move the current row and bring it into view; the selection, which the screens act on, stays empty.
+void TestCustomTableView::keysMoveTheCurrentRowAndSelectNothing()
 {
-    QFETCH(int, key);
-    QFETCH(int, from);
-    QFETCH(int, to);
+    QFETCH(int, scrolledTo);
+    QFETCH(QList<int>, keys);
+    QFETCH(bool, fromLast);
+    QFETCH(int, pages);
+    QFETCH(int, rows);
     HoverTable t;
     t.model.setRowCount(100);
     for (int row = 8; row < 100; ++row)
         t.model.setItem(row, 1, new QStandardItem(QStringLiteral("Recipe %1").arg(row)));
     QVERIFY(QTest::qWaitForWindowExposed(&t.table));
-    t.table.setFocus();
-    QScrollBar *scroller = t.table.verticalScrollBar();
-    QVERIFY(scroller->pageStep() > 5);
-    const auto place = [scroller](int value) {
-        switch (value) {
-        case -1:
-            return scroller->maximum();
-        case -2:
-            return scroller->maximum() - scroller->pageStep();
-        case -3:
-            return scroller->pageStep();
-        default:
-            return value;
-        }
-    };
-    scroller->setValue(place(from));
-    QTest::keyClick(&t.table, Qt::Key(key));
-    QCOMPARE(scroller->value(), place(to));
+    t.table.setFocus(Qt::OtherFocusReason);
+    QVERIFY2(!t.table.currentIndex().isValid(), "taking the keyboard makes no row current");
+    t.table.verticalScrollBar()->setValue(scrolledTo);
+    const int page = t.viewport()->height() / 25;
+    QVERIFY(page > 5);
+    QSignalSpy selections(t.table.selectionModel(), &QItemSelectionModel::selectionChanged);
+
+    for (int key : keys)
+        QTest::keyClick(&t.table, Qt::Key(key));
+    QCOMPARE(t.table.currentIndex().row(), (fromLast ? 99 : 0) + pages * page + rows);
+    QVERIFY2(t.viewport()->rect().contains(t.table.visualRect(t.table.currentIndex())), "the current row is in view");
+    QCOMPARE(selections.count(), 0);
     QVERIFY(t.table.selectionModel()->selectedRows().isEmpty());
+}
+
+void TestCustomTableView::returnSelectsTheCurrentRow_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("Return") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << 1;
+    QTest::newRow("Enter") << QList<int>{Qt::Key_End, Qt::Key_Enter} << 7;
+    QTest::newRow("Return with no current row") << QList<int>{Qt::Key_Return} << -1;
+    QTest::newRow("Space") << QList<int>{Qt::Key_Down, Qt::Key_Space} << -1;
+}
+
+// Return and Enter select the current row as a press on it does, once.
+void TestCustomTableView::returnSelectsTheCurrentRow()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, selected);
+    HoverTable t;
+    QVERIFY(QTest::qWaitForWindowExposed(&t.table));
+    t.table.setFocus(Qt::OtherFocusReason);
+    QSignalSpy selections(t.table.selectionModel(), &QItemSelectionModel::selectionChanged);
+    for (int key : keys)
+        QTest::keyClick(&t.table, Qt::Key(key));
+    QCOMPARE(t.table.selectionModel()->selectedRows().value(0).row(), selected);
+    QCOMPARE(selections.count(), selected < 0 ? 0 : 1);
+}
+
+// A frame in the highlight colour marks the current row and moves with it; no row wears it before a key.
+void TestCustomTableView::currentRowIsMarkedWhereTheKeysLeaveIt()
+{
+    HoverTable t;
+    QVERIFY(QTest::qWaitForWindowExposed(&t.table));
+    t.table.setFocus(Qt::OtherFocusReason);
+    const QColor mark = t.table.palette().color(QPalette::Highlight);
+    const auto shot = [&t] { return t.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    // The frame's top, bottom and side edges of a row.
+    const auto marked = [](const QImage &image, int row, const QColor &color) {
+        const int top = row * 25;
+        for (QPoint at : {QPoint(150, top), QPoint(150, top + 24), QPoint(0, top + 12), QPoint(329, top + 12)}) {
+            if (QColor(image.pixel(at)) != color)
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(!marked(shot(), 0, mark));
+
+    for (int k = 0; k < 3; ++k)
+        QTest::keyClick(&t.table, Qt::Key_Down);
+    QImage image = shot();
+    QVERIFY2(marked(image, 2, mark), "the current row wears the frame");
+    QCOMPARE(QColor(image.pixel(150, 1 * 25 + 24)), QColor(Qt::white));
+    QCOMPARE(QColor(image.pixel(150, 3 * 25 + 1)), QColor(Qt::white));
+    QVERIFY(test::saveScreenshot(&t.table, QStringLiteral("table-current-row")));
+
+    QTest::keyClick(&t.table, Qt::Key_Down);
+    image = shot();
+    QVERIFY2(!marked(image, 2, mark), "the row left behind loses the frame");
+    QVERIFY(marked(image, 3, mark));
+
+    // Selected, the row keeps a frame that shows on the selection colour.
+    QTest::keyClick(&t.table, Qt::Key_Return);
+    image = shot();
+    QVERIFY(marked(image, 3, t.table.palette().color(QPalette::HighlightedText)));
+    QVERIFY(QColor(image.pixel(150, 3 * 25 + 12)) != t.table.palette().color(QPalette::HighlightedText));
 }
 
 QTEST_MAIN(TestCustomTableView)

@@ -1,3 +1,4 @@
+#include "FileModes.h"
 #include "store/DatabaseError.h"
 #include "store/DatabaseFile.h"
 #include "store/Item.h"
@@ -107,6 +108,8 @@ private slots:
     void deletionRemovesRowsTombstoneAndPhoto();
     void filterKeepsNamesTheCopyCarries();
     void failedCopyLeavesRecipeAndPhoto();
+    void receivedPhotoIsTheOwnersAlone_data();
+    void receivedPhotoIsTheOwnersAlone();
     void copiesOfThisComputerKeepIdsUnique_data();
     void copiesOfThisComputerKeepIdsUnique();
     void ownCopiesLeaveIdsForNewRows_data();
@@ -199,6 +202,36 @@ void TestLocalStoreServerData::failedCopyLeavesRecipeAndPhoto()
     QCOMPARE(photoBytes(7, other), QByteArray("old photo"));
     // No temporary file of the new photo is left behind.
     QCOMPARE(QDir(DatabaseFile::dataFolder()).entryList(QDir::Files).size(), 1);
+}
+
+void TestLocalStoreServerData::receivedPhotoIsTheOwnersAlone_data()
+{
+    QTest::addColumn<bool>("fromLink");
+    QTest::addColumn<int>("earlierPhotoMode");
+    QTest::newRow("synchronized, first photo") << false << -1;
+    QTest::newRow("synchronized over a photo readable by all") << false << 0644;
+    QTest::newRow("shared recipe from a link") << true << -1;
+}
+
+// A photo that a synchronization or a link import stores is readable by its owner only, as the database is.
+void TestLocalStoreServerData::receivedPhotoIsTheOwnersAlone()
+{
+    QFETCH(bool, fromLink);
+    QFETCH(int, earlierPhotoMode);
+    const test::UsualUmask umask;
+    test::StoreFixture f;
+    QVERIFY(f.exec(received));
+    if (earlierPhotoMode >= 0) {
+        QVERIFY(writePhoto(7, other, "old photo"));
+        QVERIFY(::chmod(QFile::encodeName(photoPath(7, other)).constData(), mode_t(earlierPhotoMode)) == 0);
+    }
+    const RecipeData copy = serverCopy(fromLink ? 50 : 7, other, 8, NSDataBase64::getBase64String("new photo"));
+    if (fromLink)
+        f.store->addRecipe(copy, true);
+    else
+        f.store->updateRecipe(copy);
+    QCOMPARE(photoBytes(copy.primaryKey(), other), QByteArray("new photo"));
+    QCOMPARE(test::fileMode(photoPath(copy.primaryKey(), other)), QStringLiteral("600"));
 }
 
 void TestLocalStoreServerData::copiesOfThisComputerKeepIdsUnique_data()
