@@ -59,6 +59,22 @@ QString linkAnswers(const QString &account, const QString &device, int recipeId)
     }
     return answers;
 }
+// The status each link of a composed mail is answered with, the download page's and then the web
+// page's, and whether the page shows the recipe of that name.
+QString linksOfMail(const RecordingMailComposer &composer, int index, const QString &name)
+{
+    const std::optional<QString> key = recipeKeyFromLink(composer.appLink(index));
+    QString answers;
+    for (const QUrl &url : {key ? ProductSite::recipeDownload(*key) : QUrl(), QUrl(composer.webLink(index))}) {
+        const std::optional<WebServices::Page> page = url.isValid() ? WebServices::getPage(url) : std::nullopt;
+        if (!page)
+            answers += QStringLiteral("no answer|");
+        else
+            answers += QString::number(page->status) +
+                       (page->body.contains('>' + name.toUtf8() + '<') ? " shows it|" : " shows another|");
+    }
+    return answers;
+}
 } // namespace
 
 // The recipe screen's E-mail tile against the reference service: the recipe is uploaded in a session
@@ -71,6 +87,7 @@ class TestRecipeMail : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
     void uploadThenMailWithTheLinks();
     void onlyTheMailedRecipeIsLinked();
     void unshareableRecipeIsNotMailed_data();
@@ -104,6 +121,11 @@ void TestRecipeMail::initTestCase()
 void TestRecipeMail::cleanupTestCase()
 {
     QVERIFY(m_service->process().terminate());
+}
+
+void TestRecipeMail::init()
+{
+    qputenv("MORVANTELO_SERVICE_URL", m_service->process().baseUrl().toUtf8());
 }
 
 RecipeSharingController *TestRecipeMail::mail(SyncComputer &computer, const QString &name)
@@ -242,25 +264,31 @@ void TestRecipeMail::conflictIsAnsweredInThePrompt_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("holdMs");
     QTest::addColumn<bool>("mailed");
+    QTest::addColumn<QString>("sheet");
     QTest::addColumn<QString>("onA");
     QTest::addColumn<QString>("onB"); // once B synchronized after the mail
-    QTest::newRow("keep this computer's, after a long look") << false << true << 0 << 4000 << true << "Soup by A:0"
-                                                             << "Soup by A:0";
-    QTest::newRow("keep the server's") << false << true << 1 << 0 << true << "Soup by B:0"
+    const QString notUploaded = Resource::Form_MailRecipeNotUploaded();
+    QTest::newRow("keep this computer's, after a long look")
+        << false << true << 0 << 4000 << true << QString() << "Soup by A:0"
+        << "Soup by A:0";
+    QTest::newRow("keep the server's") << false << true << 1 << 0 << true << QString() << "Soup by B:0"
                                        << "Soup by B:0";
-    QTest::newRow("skip") << false << true << 2 << 0 << true << "Soup by A:1"
+    // The service holds another copy under the recipe's key, so links to it would not show this one.
+    QTest::newRow("skip") << false << true << 2 << 0 << false << notUploaded << "Soup by A:1"
                           << "Soup by B:0";
-    QTest::newRow("cancel") << false << true << 3 << 0 << true << "Soup by A:1"
+    QTest::newRow("cancel") << false << true << 3 << 0 << false << notUploaded << "Soup by A:1"
                             << "Soup by B:0";
-    QTest::newRow("keep it against the deletion") << true << true << 0 << 0 << true << "Soup by A:0"
+    QTest::newRow("skip against the deletion")
+        << true << true << 2 << 0 << false << notUploaded << "Soup by A:1" << QString();
+    QTest::newRow("keep it against the deletion") << true << true << 0 << 0 << true << QString() << "Soup by A:0"
                                                   << "Soup by A:0";
-    QTest::newRow("delete it here") << true << true << 1 << 0 << false << QString() << QString();
+    QTest::newRow("delete it here") << true << true << 1 << 0 << false << QString() << QString() << QString();
     // The mail marks the recipe changed before it goes up, so a recipe deleted elsewhere is asked
     // about rather than deleted here and mailed as a dead link.
-    QTest::newRow("deleted there, unchanged here: keep it") << true << false << 0 << 0 << true << "Soup:0"
+    QTest::newRow("deleted there, unchanged here: keep it") << true << false << 0 << 0 << true << QString() << "Soup:0"
                                                             << "Soup:0";
     QTest::newRow("deleted there, unchanged here: delete it")
-        << true << false << 1 << 0 << false << QString() << QString();
+        << true << false << 1 << 0 << false << QString() << QString() << QString();
 }
 
 // The recipe changed on both computers, or changed here and deleted on the other, before this one
@@ -272,6 +300,7 @@ void TestRecipeMail::conflictIsAnsweredInThePrompt()
     QFETCH(int, answer);
     QFETCH(int, holdMs);
     QFETCH(bool, mailed);
+    QFETCH(QString, sheet);
     QFETCH(QString, onA);
     QFETCH(QString, onB);
     const QString account = m_service->newAccount(kPassword);
@@ -306,8 +335,15 @@ void TestRecipeMail::conflictIsAnsweredInThePrompt()
                      : Resource::format(Resource::Form_RecipeModifiedInBothSides(), {nameHere}) + '|' +
                            Resource::Form_RemainIPhoneVersion() + '|' + Resource::Form_RemainServerVersion();
     QCOMPARE(answerer.asked, QStringList{question});
-    QCOMPARE(alerts.sheets.size(), sheetsBefore);
+    // Both links of every mail composed show the copy this computer now holds.
+    for (int mail = 0; mail < composer.uris.size(); ++mail)
+        QCOMPARE(linksOfMail(composer, mail, onA.section(QLatin1Char(':'), 0, 0)),
+                 QStringLiteral("200 shows it|200 shows it|"));
     QCOMPARE(composer.uris.size(), mailed ? 1 : 0);
+    QTRY_COMPARE(alerts.sheets.size(), sheetsBefore + (sheet.isEmpty() ? 0 : 1));
+    if (!sheet.isEmpty())
+        QCOMPARE(alerts.sheets.last().message, sheet);
+    QCOMPARE(a.count("SELECT COUNT(*) FROM Recipes WHERE SharedDate > 0"), mailed ? 1 : 0);
     // The subject shows the name the screen shows, whichever version was kept.
     if (mailed)
         QCOMPARE(composer.field(0, QStringLiteral("subject")), RecipeLinkMail::subjectFor(nameHere, account));
