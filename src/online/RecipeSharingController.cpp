@@ -135,7 +135,8 @@ bool RecipeSharingController::mayStart()
     return !m_sharingHeaderView && !m_shareTaskThread && !m_sendRecipeMailTaskThread && readyToStart();
 }
 
-// Nothing starts without a connection and an account; the sheet says which is missing.
+// Nothing starts without a connection, an account and its password; the sheet says which is missing.
+// A password the keyring does not give is not a missing one: the sheet names the keyring.
 bool RecipeSharingController::readyToStart()
 {
     const bool configured = m_app.inspectSettings();
@@ -144,7 +145,8 @@ bool RecipeSharingController::readyToStart()
         return false;
     }
     if (!configured) {
-        showSheet(Resource::Form_AccountMessage());
+        showSheet(m_app.accountPasswordUnreadable() ? Resource::Form_KeyringUnavailable()
+                                                    : Resource::Form_AccountMessage());
         return false;
     }
     return true;

@@ -96,6 +96,8 @@ private slots:
     void conflictIsAnsweredInThePrompt();
     void failedUploadComposesNothing_data();
     void failedUploadComposesNothing();
+    void lockedKeyringSendsNothing();
+    void keyringLockedDuringThePromptComposesNothing();
     void quittingDuringTheUploadStopsTheWorker();
 
 private:
@@ -384,6 +386,79 @@ void TestRecipeMail::failedUploadComposesNothing()
     QCOMPARE(alerts.sheets.first().button, Resource::Form_OK());
     QVERIFY(composer.uris.isEmpty());
     QCOMPARE(names(a), Resource::Form_NewRecipe() + QStringLiteral(":1"));
+}
+
+// The keyring that holds the saved password is locked: E-mail starts nothing, sends nothing and
+// says so; once it is unlocked, the mail goes out.
+void TestRecipeMail::lockedKeyringSendsNothing()
+{
+    const QString account = m_service->newAccount(kPassword);
+    RecordingAlerts alerts;
+    RecordingMailComposer composer;
+    SyncComputer a(deviceA);
+    QVERIFY(a.launch(account, kPassword));
+    addRecipe(a, QStringLiteral("Soup"));
+    QCOMPARE(a.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    ScriptedSite site(ScriptedSite::envelope("false||The account name or the password is wrong|"));
+    qputenv("MORVANTELO_SERVICE_URL", site.baseUrl().toUtf8());
+    a.secrets().locked = true;
+    const qsizetype sheetsBefore = alerts.sheets.size();
+
+    QVERIFY(!mail(a, QStringLiteral("Soup")));
+    QTest::qWait(200);
+    QCOMPARE(alerts.sheets.size(), sheetsBefore + 1);
+    QCOMPARE(alerts.sheets.last().message, Resource::Form_KeyringUnavailable());
+    QCOMPARE(site.connections, 0);
+    QVERIFY(composer.uris.isEmpty());
+    QCOMPARE(names(a), QStringLiteral("Soup:0"));
+
+    a.secrets().locked = false;
+    qputenv("MORVANTELO_SERVICE_URL", m_service->process().baseUrl().toUtf8());
+    QVERIFY(mail(a, QStringLiteral("Soup")));
+    QTRY_COMPARE_WITH_TIMEOUT(composer.uris.size(), 1, 30000);
+    QCOMPARE(linksOfMail(composer, 0, QStringLiteral("Soup")), QStringLiteral("200 shows it|200 shows it|"));
+}
+
+// The keyring locks while the user looks at the conflict: the upload of the kept copy is not sent,
+// its sheet names the keyring, and no mail is composed.
+void TestRecipeMail::keyringLockedDuringThePromptComposesNothing()
+{
+    const QString account = m_service->newAccount(kPassword);
+    RecordingAlerts alerts;
+    RecordingMailComposer composer;
+    SyncComputer a(deviceA);
+    QVERIFY(a.launch(account, kPassword));
+    addRecipe(a, QStringLiteral("Soup"));
+    QCOMPARE(a.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    SyncComputer b(deviceB);
+    QVERIFY(b.launch(account, kPassword));
+    QCOMPARE(b.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    QVERIFY(b.renameRecipe(QStringLiteral("Soup"), QStringLiteral("Soup by B")));
+    QCOMPARE(b.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    QVERIFY(a.renameRecipe(QStringLiteral("Soup"), QStringLiteral("Soup by A")));
+    const qsizetype sheetsBefore = alerts.sheets.size();
+
+    PromptAnswerer answerer({0});
+    answerer.holdMs = 300;
+    QTimer locker;
+    QObject::connect(&locker, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget())
+            a.secrets().locked = true;
+    });
+    locker.start(5);
+    RecipeSharingController *sharing = mail(a, QStringLiteral("Soup by A"));
+    QVERIFY(sharing);
+    QTRY_VERIFY_WITH_TIMEOUT(!sharing->sendRecipeMailTaskThread() && !sharing->sharingHeaderView(), 30000);
+    QCOMPARE(answerer.asked.size(), 1);
+    QTRY_COMPARE(alerts.sheets.size(), sheetsBefore + 1);
+    QCOMPARE(alerts.sheets.last().message, Resource::Form_KeyringUnavailable());
+    QVERIFY(composer.uris.isEmpty());
+    QCOMPARE(names(a), QStringLiteral("Soup by A:1"));
+    QCOMPARE(a.count("SELECT SharedDate FROM Recipes"), 0);
+    locker.stop();
+    a.secrets().locked = false;
+    QCOMPARE(b.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    QCOMPARE(names(b), QStringLiteral("Soup by B:0"));
 }
 
 // The program ends while the worker waits for a service that never answers: the worker is stopped,
