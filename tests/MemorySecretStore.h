@@ -6,25 +6,28 @@
 
 namespace mvt::test {
 
-// A credential store in memory; refuseWrites makes it behave like a locked keyring.
+// A credential store in memory. refuseWrites makes it refuse every change; locked makes it behave like
+// a locked keyring, which can be read no more than it can be written.
 class MemorySecretStore : public SecretStore
 {
 public:
-    std::optional<QString> readPassword(const QString &account) override
+    PasswordRead readPassword(const QString &account) override
     {
+        if (locked)
+            return PasswordRead::unreadable();
         const auto found = entries.find(account);
-        return found == entries.end() ? std::nullopt : std::optional<QString>(found->second);
+        return found == entries.end() ? PasswordRead::missing() : PasswordRead::found(found->second);
     }
     bool storePassword(const QString &account, const QString &password) override
     {
-        if (refuseWrites)
+        if (refuseWrites || locked)
             return false;
         entries[account] = password;
         return true;
     }
     bool removePassword(const QString &account) override
     {
-        if (refuseWrites)
+        if (refuseWrites || locked)
             return false;
         entries.erase(account);
         return true;
@@ -32,6 +35,7 @@ public:
 
     std::map<QString, QString> entries;
     bool refuseWrites = false;
+    bool locked = false;
 };
 
 } // namespace mvt::test

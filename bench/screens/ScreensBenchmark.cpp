@@ -29,7 +29,7 @@ namespace {
 class NoSecrets : public SecretStore
 {
 public:
-    std::optional<QString> readPassword(const QString &) override { return std::nullopt; }
+    PasswordRead readPassword(const QString &) override { return PasswordRead::missing(); }
     bool storePassword(const QString &, const QString &) override { return false; }
     bool removePassword(const QString &) override { return false; }
 };

@@ -182,6 +182,11 @@ bool AppDelegate::inspectSettings()
     return account && !account->isEmpty() && password && !password->isEmpty();
 }
 
+bool AppDelegate::accountPasswordUnreadable() const
+{
+    return !m_options->userAccount().value_or(QString()).isEmpty() && m_options->passwordUnreadable();
+}
+
 // On Linux the menu bar belongs to the main window, so the window exists (hidden) before its menus.
 void AppDelegate::showStartUpWindow()
 {
@@ -267,7 +272,7 @@ WSClientOptions AppDelegate::clientOptions()
 {
     inspectOptions();
     return WSClientOptions{m_options->userAccount().value_or(QString()), m_options->password().value_or(QString()),
-                           m_appLanguage};
+                           m_appLanguage, accountPasswordUnreadable()};
 }
 
 WSClient AppDelegate::newWebServiceClient()

@@ -57,6 +57,9 @@ public:
     void setLanguage();
     [[nodiscard]] bool updateOptions();
     bool inspectSettings();
+    // An account is set but the credential store could not be read for its password (locked, refusing,
+    // not running), as the options were last read: no call that carries the account key may be made.
+    bool accountPasswordUnreadable() const;
     bool connectedToNetwork() const { return true; }
     void showStartUpWindow();
 

@@ -20,8 +20,12 @@ void registerScreens(AppDelegate &app)
                                             StartUpWindowController::PlainFactory([] { return new AccountSettings; }));
     ListScreens::registerScreens(app);
     StartUpWindowController::registerScreen(SyncOptionsView::kViewTag, [&app]() -> Screen * {
-        return new SyncOptionsView(app.syncEngine(), app.responsesParser(),
-                                   [&app] { return app.connectedToNetwork(); });
+        return new SyncOptionsView(
+            app.syncEngine(), app.responsesParser(), [&app] { return app.connectedToNetwork(); },
+            [&app] {
+                app.inspectOptions();
+                return !app.accountPasswordUnreadable();
+            });
     });
     ModalWindowController::registerPrompt([](const QString &message, const QString &option1, const QString &option2) {
         return new RequestUserView(message, option1, option2);

@@ -135,7 +135,8 @@ bool RecipeSharingController::mayStart()
     return !m_sharingHeaderView && !m_shareTaskThread && !m_sendRecipeMailTaskThread && readyToStart();
 }
 
-// Nothing starts without a connection and an account; the sheet says which is missing.
+// Nothing starts without a connection, an account and its password; the sheet says which is missing.
+// A password the keyring does not give is not a missing one: the sheet names the keyring.
 bool RecipeSharingController::readyToStart()
 {
     const bool configured = m_app.inspectSettings();
@@ -144,7 +145,8 @@ bool RecipeSharingController::readyToStart()
         return false;
     }
     if (!configured) {
-        showSheet(Resource::Form_AccountMessage());
+        showSheet(m_app.accountPasswordUnreadable() ? Resource::Form_KeyringUnavailable()
+                                                    : Resource::Form_AccountMessage());
         return false;
     }
     return true;
@@ -265,19 +267,29 @@ void RecipeSharingController::startSendRecipeMailThread()
     startPoll(m_sendRecipeMailTaskThread);
 }
 
-// On the mail worker. A link is answered only for a recipe its owner shared: once uploaded, the recipe
-// is shared as the Share tile shares it, from the store as the upload left it; a recipe that cannot be
-// shared is refused with the text the Share tile shows.
+// On the mail worker. A link shows a recipe only when its share matches the copy the service holds, so
+// a recipe the upload left changed here (a conflict skipped, the upload cancelled) is not shared and the
+// answer says to synchronize first; one that cannot be shared gets the text the Share tile shows.
 WSResponse RecipeSharingController::shareForMail(WSClient &client, const std::shared_ptr<Recipe> &recipe)
 {
-    const auto [shareMessage, buildResult] = onStoreThread(m_app.store(), [&] {
+    struct Built
+    {
+        bool uploaded;
+        QString message;
+        int result;
+    };
+    const Built built = onStoreThread(m_app.store(), [&] {
+        Recipe stored(recipe->primaryKey(), m_app.database(), recipe->deviceId());
+        stored.loadData();
         RecipeXmlDataBuilder builder(m_app.database());
-        QString built = builder.buildData(recipe->primaryKey(), recipe->deviceId());
-        return std::pair(std::move(built), builder.buildResult());
+        QString message = builder.buildData(recipe->primaryKey(), recipe->deviceId());
+        return Built{stored.modifiedSinceSync() == 0, std::move(message), builder.buildResult()};
     });
-    if (buildResult != RecipeXmlDataBuilder::Complete)
-        return WSResponse(false, QString(), RecipeXmlDataBuilder::incompleteMessage(buildResult), QString());
-    return sendShareMessage(client, shareMessage);
+    if (!built.uploaded)
+        return WSResponse(false, QString(), Resource::Form_MailRecipeNotUploaded(), QString());
+    if (built.result != RecipeXmlDataBuilder::Complete)
+        return WSResponse(false, QString(), RecipeXmlDataBuilder::incompleteMessage(built.result), QString());
+    return sendShareMessage(client, built.message);
 }
 
 // The prompt runs modally here while the worker waits; the status poll stands still meanwhile, so the

@@ -45,9 +45,10 @@ QString takeBatch(QStringList &nodes)
 } // namespace
 
 SyncOptionsView::SyncOptionsView(SynchronizerV2 &engine, ResponseParser &parser,
-                                 std::function<bool()> connectedToNetwork, QWidget *parent)
+                                 std::function<bool()> connectedToNetwork,
+                                 std::function<bool()> accountPasswordReadable, QWidget *parent)
     : Screen(kViewTag, parent), m_engine(engine), m_responsesParser(parser),
-      m_connectedToNetwork(std::move(connectedToNetwork))
+      m_connectedToNetwork(std::move(connectedToNetwork)), m_accountPasswordReadable(std::move(accountPasswordReadable))
 {
     m_headerView = new HeaderView(kViewTag, false, this);
     m_syncViewBox = box(QStringLiteral("syncViewBox"), QStringLiteral("background: #E8E8E8; border: none;"), this);
@@ -153,6 +154,11 @@ void SyncOptionsView::syncActionSelector()
         return;
     if (m_connectedToNetwork && !m_connectedToNetwork()) {
         showEnding(Resource::Form_InternetConnectionMessage());
+        return;
+    }
+    // A key made without the password would count as a wrong password against the user's account.
+    if (m_accountPasswordReadable && !m_accountPasswordReadable()) {
+        showEnding(Resource::Form_KeyringUnavailable());
         return;
     }
     setControlsEnabled(false);

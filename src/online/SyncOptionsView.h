@@ -39,8 +39,10 @@ public:
     // The time between two steps of a run.
     static constexpr int kStepInterval = 500;
 
+    // accountPasswordReadable answers false while the keyring holding the account's password cannot be
+    // read: no run starts then, since every call carries the account key.
     SyncOptionsView(SynchronizerV2 &engine, ResponseParser &parser, std::function<bool()> connectedToNetwork,
-                    QWidget *parent = nullptr);
+                    std::function<bool()> accountPasswordReadable = {}, QWidget *parent = nullptr);
     ~SyncOptionsView() override;
 
     // Tests shorten the steps; 0 or less goes back to kStepInterval.
@@ -109,6 +111,7 @@ private:
     SynchronizerV2 &m_engine;
     ResponseParser &m_responsesParser;
     std::function<bool()> m_connectedToNetwork;
+    std::function<bool()> m_accountPasswordReadable;
 
     HeaderView *m_headerView = nullptr;
     QFrame *m_syncViewBox = nullptr;

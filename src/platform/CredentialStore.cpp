@@ -32,21 +32,48 @@ bool failed(GError *error, const char *what)
     return true;
 }
 
+// The first unlocked entry's text secret. Entries there are, but none that could be read (locked, or
+// their secret not loaded), make the read unreadable rather than missing.
+PasswordRead passwordOf(GList *items)
+{
+    bool unreadable = false;
+    for (GList *node = items; node; node = node->next) {
+        auto *item = static_cast<SecretItem *>(node->data);
+        SecretValue *secret = secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item);
+        const gchar *text = secret ? secret_value_get_text(secret) : nullptr;
+        const std::optional<QString> password = text ? std::optional(QString::fromUtf8(text)) : std::nullopt;
+        if (secret)
+            secret_value_unref(secret);
+        if (password)
+            return PasswordRead::found(*password);
+        unreadable = true;
+    }
+    return unreadable ? PasswordRead::unreadable() : PasswordRead::missing();
+}
+
 } // namespace
 
-std::optional<QString> CredentialStore::readPassword(const QString &account)
+// A lookup unlocks a locked entry through a prompt, which may wait for an answer for ever and, where
+// no prompt can be shown, answers as if nothing were stored: the search is made without unlocking.
+PasswordRead CredentialStore::readPassword(const QString &account)
 {
-    const QByteArray name = account.toUtf8();
     GError *error = nullptr;
-    gchar *secret = secret_password_lookup_sync(accountSchema(), nullptr, &error, "account", name.constData(), nullptr);
+    SecretService *service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    if (failed(error, "reaching the Secret Service"))
+        return PasswordRead::unreadable();
+    const QByteArray name = account.toUtf8();
+    GHashTable *attributes = secret_attributes_build(accountSchema(), "account", name.constData(), nullptr);
+    const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS);
+    GList *items = secret_service_search_sync(service, accountSchema(), attributes, flags, nullptr, &error);
+    g_hash_table_unref(attributes);
+    g_object_unref(service);
     if (failed(error, "reading the password"))
-        return std::nullopt;
-    if (!secret)
-        return std::nullopt;
-    QString password = QString::fromUtf8(secret);
-    // Wipes the service's copy before freeing it.
-    secret_password_free(secret);
-    return password;
+        return PasswordRead::unreadable();
+    const PasswordRead read = passwordOf(items);
+    g_list_free_full(items, g_object_unref);
+    if (read.state == PasswordRead::State::Unreadable)
+        qWarning("Credential store: the password's entry is locked or cannot be read; it is not unlocked here.");
+    return read;
 }
 
 bool CredentialStore::storePassword(const QString &account, const QString &password)

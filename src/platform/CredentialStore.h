@@ -11,7 +11,8 @@ namespace mvt {
 class CredentialStore : public SecretStore
 {
 public:
-    std::optional<QString> readPassword(const QString &account) override;
+    // Never asks to unlock: an entry in a locked collection reads as unreadable.
+    PasswordRead readPassword(const QString &account) override;
     // Replaces any entry of that account in the default collection.
     bool storePassword(const QString &account, const QString &password) override;
     // True also when there was no entry to remove.

@@ -53,7 +53,9 @@ std::shared_ptr<Option> Option::initOptionsFromdDatabase(Database &db, SecretSto
             option->setPassword(legacyPassword);
             option->moveLegacyPassword(*legacyPassword);
         } else {
-            option->setPassword(secrets.readPassword(accountKey(option->m_userAccount)));
+            const PasswordRead read = secrets.readPassword(accountKey(option->m_userAccount));
+            option->m_passwordUnreadable = read.state == PasswordRead::State::Unreadable;
+            option->setPassword(read.password());
         }
     }
     option->m_dirty = false;
@@ -113,13 +115,17 @@ void Option::writeRow()
 bool Option::storePassword()
 {
     const QString account = accountKey(m_userAccount);
-    const bool stored = m_password && !m_password->isEmpty() ? m_secrets.storePassword(account, *m_password)
-                                                             : m_secrets.removePassword(account);
+    const bool typed = m_password && !m_password->isEmpty();
+    // The settings show an unreadable password as an empty field; saving them must not erase it.
+    if (!typed && m_passwordUnreadable)
+        return true;
+    const bool stored = typed ? m_secrets.storePassword(account, *m_password) : m_secrets.removePassword(account);
     if (!stored)
         return false;
     if (m_storedAccount && *m_storedAccount != account && !m_secrets.removePassword(*m_storedAccount))
         return false;
     m_storedAccount = account;
+    m_passwordUnreadable = false;
     return true;
 }
 

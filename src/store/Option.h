@@ -25,10 +25,14 @@ public:
     // credential store (absent or empty removes the entry), and clears the Password column. A database
     // failure raises DatabaseError and leaves the credential store unchanged; false means the credential
     // store refused the password: nothing is written, neither the row nor the store, and the record
-    // stays dirty so the next save tries again.
+    // stays dirty so the next save tries again. A password that could not be read is not removed by
+    // an absent or empty one: the entry is left as it is.
     [[nodiscard]] bool unloadData();
 
     bool dirty() const { return m_dirty; }
+    // The credential store could not be read (locked, refusing, not running): the password is unknown,
+    // which is not the same as none, until one is set and stored.
+    bool passwordUnreadable() const { return m_passwordUnreadable; }
 
     const std::optional<QString> &userAccount() const { return m_userAccount; }
     const std::optional<QString> &password() const { return m_password; }
@@ -52,6 +56,7 @@ private:
     std::optional<QString> m_language;
     // The account whose entry holds the stored password, so a renamed account does not leave it behind.
     std::optional<QString> m_storedAccount;
+    bool m_passwordUnreadable = false;
     bool m_dirty = false;
 };
 

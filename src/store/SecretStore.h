@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "store/PasswordRead.h"
 
-#include <optional>
+#include <QString>
 
 namespace mvt {
 
@@ -11,8 +11,7 @@ class SecretStore
 {
 public:
     virtual ~SecretStore() = default;
-    // Absent when there is no entry or the store cannot be read.
-    virtual std::optional<QString> readPassword(const QString &account) = 0;
+    virtual PasswordRead readPassword(const QString &account) = 0;
     // False when the store could not be written; the previous entry then stays.
     virtual bool storePassword(const QString &account, const QString &password) = 0;
     virtual bool removePassword(const QString &account) = 0;

@@ -28,7 +28,7 @@ public:
 
     // On the main thread while the worker waits: the answer of tag 0, 1 or 2 to the first conflict.
     void answer(int buttonTag);
-    // On the main thread while the worker waits: the upload is abandoned; the mail still follows.
+    // On the main thread while the worker waits: the upload is abandoned.
     void cancel();
 
     // After the pass: the recipe is still here, its upload did not fail, and no conflict waits for an

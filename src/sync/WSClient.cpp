@@ -2,6 +2,7 @@
 
 #include "sync/CodeGenerator.h"
 #include "sync/MorvanteloWebServices.h"
+#include "texts/Resource.h"
 
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -40,6 +41,11 @@ WSResponse WSClient::callMorvanteloWebService(int service, const QString &messag
             return WSResponse::unreadable();
         }
         const WSClientOptions options = m_options ? m_options() : WSClientOptions();
+        // A key without the password would count as a failed sign-in against the user's own account.
+        if (options.passwordUnreadable) {
+            qWarning("Web service call not sent: the account's password could not be read from the keyring");
+            return WSResponse(false, QString(), Resource::Form_KeyringUnavailable(), QString());
+        }
         const FormFields fields{
             {MorvanteloWebServices::getDataKeyName(service), message},
             {QStringLiteral("key"), getKey(options.userAccount, options.password)},

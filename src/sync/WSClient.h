@@ -18,6 +18,8 @@ struct WSClientOptions
     QString userAccount;
     QString password;
     QString language;
+    // The password could not be read from the credential store: a call with the key is not sent.
+    bool passwordUnreadable = false;
 };
 
 // One call to a web method of the service and the reading of its reply envelope. A client serves
@@ -31,7 +33,8 @@ public:
 
     void setIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
 
-    // Synchronization (0) and sharing (1): the message with the credential key.
+    // Synchronization (0) and sharing (1): the message with the credential key. Without a readable
+    // password nothing is sent, and the failure's message names the keyring.
     WSResponse callMorvanteloWebService(int service, const QString &message);
     // The update check (2): the message without the key.
     WSResponse callMorvanteloUpdaterService(int service, const QString &message);

@@ -34,16 +34,21 @@ public:
     }
 
     // The line of that body that holds the recipe app link, or empty.
-    QString appLink(int index) const
+    QString appLink(int index) const { return lineStarting(index, QStringLiteral("morvantelo:")); }
+    // The line of that body that holds the recipe web link, or empty.
+    QString webLink(int index) const { return lineStarting(index, QStringLiteral("http")); }
+
+    QStringList uris;
+
+private:
+    QString lineStarting(int index, const QString &start) const
     {
         for (const QString &line : field(index, QStringLiteral("body")).split(QLatin1Char('\n'))) {
-            if (line.startsWith(QLatin1String("morvantelo:")))
+            if (line.startsWith(start))
                 return line;
         }
         return QString();
     }
-
-    QStringList uris;
 };
 
 } // namespace mvt::test

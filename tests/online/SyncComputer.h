@@ -199,6 +199,7 @@ public:
     }
 
     AppDelegate &app() { return *m_app; }
+    MemorySecretStore &secrets() { return m_secrets; }
     LocalStore &store() { return m_app->store(); }
     Database &db() { return m_app->database(); }
     const QString &deviceId() const { return m_deviceId; }

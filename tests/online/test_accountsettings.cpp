@@ -63,6 +63,7 @@ private slots:
     void passwordGoesToTheKeyringOnly();
     void refusedKeyringStoresNothing_data();
     void refusedKeyringStoresNothing();
+    void lockedKeyringKeepsTheSavedPassword();
     void termsLinkCarriesTheLanguage_data();
     void termsLinkCarriesTheLanguage();
     void tabMovesAccountPasswordLanguage();
@@ -188,7 +189,7 @@ void TestAccountSettings::passwordGoesToTheKeyringOnly()
     QTest::mouseClick(settings->saveButton(), Qt::LeftButton);
     QCOMPARE(m_delegate->currentScreen()->viewTag(), 0);
 
-    QCOMPARE(m_secrets.readPassword(m_account), std::optional<QString>(password));
+    QCOMPARE(m_secrets.readPassword(m_account).password(), std::optional<QString>(password));
     const QByteArray stored = databaseBytes();
     QVERIFY(stored.contains(m_account.toUtf8()));
     QVERIFY(!stored.contains(password.toUtf8()));
@@ -255,6 +256,42 @@ void TestAccountSettings::refusedKeyringStoresNothing()
     QCOMPARE(m_delegate->currentScreen()->viewTag(), 0);
     QCOMPARE(storedRow(), (QStringList{m_account, "<NULL>", "es"}));
     QCOMPARE(keyring.entries[m_account], password);
+}
+
+// The keyring was locked before the launch: the password cannot be read, so its field is empty, and
+// a Save of the language leaves the saved password in the keyring instead of removing it.
+void TestAccountSettings::lockedKeyringKeepsTheSavedPassword()
+{
+    const QString password = QStringLiteral("kept-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    m_delegate.reset();
+    test::MemorySecretStore keyring;
+    {
+        Database db(DatabaseFile::databasePath());
+        Statement account(db.handle(), "UPDATE Options SET UserAccount = ?");
+        account.bind(1, m_account);
+        QVERIFY(account.run());
+    }
+    keyring.entries[m_account] = password;
+    keyring.locked = true;
+    m_delegate = std::make_unique<AppDelegate>(keyring);
+    registerScreens(*m_delegate);
+    QVERIFY(m_delegate->applicationDidFinishLaunching());
+    test::RecordingAlerts alerts;
+
+    AccountSettings *settings = openSettings();
+    QVERIFY(settings);
+    QCOMPARE(settings->inputAccount()->text(), m_account);
+    QCOMPARE(settings->inputPassword()->text(), QString());
+    settings->languageButton()->setCurrentIndex(1);
+    QTest::mouseClick(settings->saveButton(), Qt::LeftButton);
+    QVERIFY2(alerts.sheets.isEmpty(), qPrintable(alerts.sheets.value(0).message));
+    QCOMPARE(m_delegate->currentScreen()->viewTag(), 0);
+    QCOMPARE(m_delegate->appLanguage(), QStringLiteral("es"));
+
+    keyring.locked = false;
+    QCOMPARE(keyring.entries[m_account], password);
+    QVERIFY(m_delegate->inspectSettings());
+    QCOMPARE(m_delegate->options()->password(), std::optional<QString>(password));
 }
 
 void TestAccountSettings::termsLinkCarriesTheLanguage_data()

@@ -59,6 +59,22 @@ QString linkAnswers(const QString &account, const QString &device, int recipeId)
     }
     return answers;
 }
+// The status each link of a composed mail is answered with, the download page's and then the web
+// page's, and whether the page shows the recipe of that name.
+QString linksOfMail(const RecordingMailComposer &composer, int index, const QString &name)
+{
+    const std::optional<QString> key = recipeKeyFromLink(composer.appLink(index));
+    QString answers;
+    for (const QUrl &url : {key ? ProductSite::recipeDownload(*key) : QUrl(), QUrl(composer.webLink(index))}) {
+        const std::optional<WebServices::Page> page = url.isValid() ? WebServices::getPage(url) : std::nullopt;
+        if (!page)
+            answers += QStringLiteral("no answer|");
+        else
+            answers += QString::number(page->status) +
+                       (page->body.contains('>' + name.toUtf8() + '<') ? " shows it|" : " shows another|");
+    }
+    return answers;
+}
 } // namespace
 
 // The recipe screen's E-mail tile against the reference service: the recipe is uploaded in a session
@@ -71,6 +87,7 @@ class TestRecipeMail : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
     void uploadThenMailWithTheLinks();
     void onlyTheMailedRecipeIsLinked();
     void unshareableRecipeIsNotMailed_data();
@@ -79,6 +96,8 @@ private slots:
     void conflictIsAnsweredInThePrompt();
     void failedUploadComposesNothing_data();
     void failedUploadComposesNothing();
+    void lockedKeyringSendsNothing();
+    void keyringLockedDuringThePromptComposesNothing();
     void quittingDuringTheUploadStopsTheWorker();
 
 private:
@@ -104,6 +123,11 @@ void TestRecipeMail::initTestCase()
 void TestRecipeMail::cleanupTestCase()
 {
     QVERIFY(m_service->process().terminate());
+}
+
+void TestRecipeMail::init()
+{
+    qputenv("MORVANTELO_SERVICE_URL", m_service->process().baseUrl().toUtf8());
 }
 
 RecipeSharingController *TestRecipeMail::mail(SyncComputer &computer, const QString &name)
@@ -242,25 +266,31 @@ void TestRecipeMail::conflictIsAnsweredInThePrompt_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("holdMs");
     QTest::addColumn<bool>("mailed");
+    QTest::addColumn<QString>("sheet");
     QTest::addColumn<QString>("onA");
     QTest::addColumn<QString>("onB"); // once B synchronized after the mail
-    QTest::newRow("keep this computer's, after a long look") << false << true << 0 << 4000 << true << "Soup by A:0"
-                                                             << "Soup by A:0";
-    QTest::newRow("keep the server's") << false << true << 1 << 0 << true << "Soup by B:0"
+    const QString notUploaded = Resource::Form_MailRecipeNotUploaded();
+    QTest::newRow("keep this computer's, after a long look")
+        << false << true << 0 << 4000 << true << QString() << "Soup by A:0"
+        << "Soup by A:0";
+    QTest::newRow("keep the server's") << false << true << 1 << 0 << true << QString() << "Soup by B:0"
                                        << "Soup by B:0";
-    QTest::newRow("skip") << false << true << 2 << 0 << true << "Soup by A:1"
+    // The service holds another copy under the recipe's key, so links to it would not show this one.
+    QTest::newRow("skip") << false << true << 2 << 0 << false << notUploaded << "Soup by A:1"
                           << "Soup by B:0";
-    QTest::newRow("cancel") << false << true << 3 << 0 << true << "Soup by A:1"
+    QTest::newRow("cancel") << false << true << 3 << 0 << false << notUploaded << "Soup by A:1"
                             << "Soup by B:0";
-    QTest::newRow("keep it against the deletion") << true << true << 0 << 0 << true << "Soup by A:0"
+    QTest::newRow("skip against the deletion")
+        << true << true << 2 << 0 << false << notUploaded << "Soup by A:1" << QString();
+    QTest::newRow("keep it against the deletion") << true << true << 0 << 0 << true << QString() << "Soup by A:0"
                                                   << "Soup by A:0";
-    QTest::newRow("delete it here") << true << true << 1 << 0 << false << QString() << QString();
+    QTest::newRow("delete it here") << true << true << 1 << 0 << false << QString() << QString() << QString();
     // The mail marks the recipe changed before it goes up, so a recipe deleted elsewhere is asked
     // about rather than deleted here and mailed as a dead link.
-    QTest::newRow("deleted there, unchanged here: keep it") << true << false << 0 << 0 << true << "Soup:0"
+    QTest::newRow("deleted there, unchanged here: keep it") << true << false << 0 << 0 << true << QString() << "Soup:0"
                                                             << "Soup:0";
     QTest::newRow("deleted there, unchanged here: delete it")
-        << true << false << 1 << 0 << false << QString() << QString();
+        << true << false << 1 << 0 << false << QString() << QString() << QString();
 }
 
 // The recipe changed on both computers, or changed here and deleted on the other, before this one
@@ -272,6 +302,7 @@ void TestRecipeMail::conflictIsAnsweredInThePrompt()
     QFETCH(int, answer);
     QFETCH(int, holdMs);
     QFETCH(bool, mailed);
+    QFETCH(QString, sheet);
     QFETCH(QString, onA);
     QFETCH(QString, onB);
     const QString account = m_service->newAccount(kPassword);
@@ -306,8 +337,15 @@ void TestRecipeMail::conflictIsAnsweredInThePrompt()
                      : Resource::format(Resource::Form_RecipeModifiedInBothSides(), {nameHere}) + '|' +
                            Resource::Form_RemainIPhoneVersion() + '|' + Resource::Form_RemainServerVersion();
     QCOMPARE(answerer.asked, QStringList{question});
-    QCOMPARE(alerts.sheets.size(), sheetsBefore);
+    // Both links of every mail composed show the copy this computer now holds.
+    for (int mail = 0; mail < composer.uris.size(); ++mail)
+        QCOMPARE(linksOfMail(composer, mail, onA.section(QLatin1Char(':'), 0, 0)),
+                 QStringLiteral("200 shows it|200 shows it|"));
     QCOMPARE(composer.uris.size(), mailed ? 1 : 0);
+    QTRY_COMPARE(alerts.sheets.size(), sheetsBefore + (sheet.isEmpty() ? 0 : 1));
+    if (!sheet.isEmpty())
+        QCOMPARE(alerts.sheets.last().message, sheet);
+    QCOMPARE(a.count("SELECT COUNT(*) FROM Recipes WHERE SharedDate > 0"), mailed ? 1 : 0);
     // The subject shows the name the screen shows, whichever version was kept.
     if (mailed)
         QCOMPARE(composer.field(0, QStringLiteral("subject")), RecipeLinkMail::subjectFor(nameHere, account));
@@ -348,6 +386,79 @@ void TestRecipeMail::failedUploadComposesNothing()
     QCOMPARE(alerts.sheets.first().button, Resource::Form_OK());
     QVERIFY(composer.uris.isEmpty());
     QCOMPARE(names(a), Resource::Form_NewRecipe() + QStringLiteral(":1"));
+}
+
+// The keyring that holds the saved password is locked: E-mail starts nothing, sends nothing and
+// says so; once it is unlocked, the mail goes out.
+void TestRecipeMail::lockedKeyringSendsNothing()
+{
+    const QString account = m_service->newAccount(kPassword);
+    RecordingAlerts alerts;
+    RecordingMailComposer composer;
+    SyncComputer a(deviceA);
+    QVERIFY(a.launch(account, kPassword));
+    addRecipe(a, QStringLiteral("Soup"));
+    QCOMPARE(a.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    ScriptedSite site(ScriptedSite::envelope("false||The account name or the password is wrong|"));
+    qputenv("MORVANTELO_SERVICE_URL", site.baseUrl().toUtf8());
+    a.secrets().locked = true;
+    const qsizetype sheetsBefore = alerts.sheets.size();
+
+    QVERIFY(!mail(a, QStringLiteral("Soup")));
+    QTest::qWait(200);
+    QCOMPARE(alerts.sheets.size(), sheetsBefore + 1);
+    QCOMPARE(alerts.sheets.last().message, Resource::Form_KeyringUnavailable());
+    QCOMPARE(site.connections, 0);
+    QVERIFY(composer.uris.isEmpty());
+    QCOMPARE(names(a), QStringLiteral("Soup:0"));
+
+    a.secrets().locked = false;
+    qputenv("MORVANTELO_SERVICE_URL", m_service->process().baseUrl().toUtf8());
+    QVERIFY(mail(a, QStringLiteral("Soup")));
+    QTRY_COMPARE_WITH_TIMEOUT(composer.uris.size(), 1, 30000);
+    QCOMPARE(linksOfMail(composer, 0, QStringLiteral("Soup")), QStringLiteral("200 shows it|200 shows it|"));
+}
+
+// The keyring locks while the user looks at the conflict: the upload of the kept copy is not sent,
+// its sheet names the keyring, and no mail is composed.
+void TestRecipeMail::keyringLockedDuringThePromptComposesNothing()
+{
+    const QString account = m_service->newAccount(kPassword);
+    RecordingAlerts alerts;
+    RecordingMailComposer composer;
+    SyncComputer a(deviceA);
+    QVERIFY(a.launch(account, kPassword));
+    addRecipe(a, QStringLiteral("Soup"));
+    QCOMPARE(a.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    SyncComputer b(deviceB);
+    QVERIFY(b.launch(account, kPassword));
+    QCOMPARE(b.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    QVERIFY(b.renameRecipe(QStringLiteral("Soup"), QStringLiteral("Soup by B")));
+    QCOMPARE(b.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    QVERIFY(a.renameRecipe(QStringLiteral("Soup"), QStringLiteral("Soup by A")));
+    const qsizetype sheetsBefore = alerts.sheets.size();
+
+    PromptAnswerer answerer({0});
+    answerer.holdMs = 300;
+    QTimer locker;
+    QObject::connect(&locker, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget())
+            a.secrets().locked = true;
+    });
+    locker.start(5);
+    RecipeSharingController *sharing = mail(a, QStringLiteral("Soup by A"));
+    QVERIFY(sharing);
+    QTRY_VERIFY_WITH_TIMEOUT(!sharing->sendRecipeMailTaskThread() && !sharing->sharingHeaderView(), 30000);
+    QCOMPARE(answerer.asked.size(), 1);
+    QTRY_COMPARE(alerts.sheets.size(), sheetsBefore + 1);
+    QCOMPARE(alerts.sheets.last().message, Resource::Form_KeyringUnavailable());
+    QVERIFY(composer.uris.isEmpty());
+    QCOMPARE(names(a), QStringLiteral("Soup by A:1"));
+    QCOMPARE(a.count("SELECT SharedDate FROM Recipes"), 0);
+    locker.stop();
+    a.secrets().locked = false;
+    QCOMPARE(b.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    QCOMPARE(names(b), QStringLiteral("Soup by B:0"));
 }
 
 // The program ends while the worker waits for a service that never answers: the worker is stopped,

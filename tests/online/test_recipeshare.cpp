@@ -121,19 +121,24 @@ RecipeSharingController *TestRecipeShare::controller(RecipeView *screen)
 void TestRecipeShare::nothingIsSentWithoutWhatAShareNeeds_data()
 {
     QTest::addColumn<bool>("configured");
+    QTest::addColumn<bool>("keyringLocked");
     QTest::addColumn<QStringList>("ingredients");
     QTest::addColumn<QString>("preparation");
     QTest::addColumn<QString>("sheet");
     const QStringList leeks{QStringLiteral("2|leeks")};
-    QTest::newRow("no ingredient") << true << QStringList() << "Boil." << Resource::Form_IntroduceIngredient();
-    QTest::newRow("no preparation") << true << leeks << "" << Resource::Form_IntroducePreparation();
-    QTest::newRow("neither") << true << QStringList() << "" << Resource::Form_IntroduceIngredientPreparation();
-    QTest::newRow("no account") << false << leeks << "Boil." << Resource::Form_AccountMessage();
+    QTest::newRow("no ingredient") << true << false << QStringList() << "Boil." << Resource::Form_IntroduceIngredient();
+    QTest::newRow("no preparation") << true << false << leeks << "" << Resource::Form_IntroducePreparation();
+    QTest::newRow("neither") << true << false << QStringList() << "" << Resource::Form_IntroduceIngredientPreparation();
+    QTest::newRow("no account") << false << false << leeks << "Boil." << Resource::Form_AccountMessage();
+    // The account and its password were saved; the keyring that holds the password is locked since.
+    QTest::newRow("keyring locked") << true << true << leeks << "Boil." << Resource::Form_KeyringUnavailable();
+    QTest::newRow("no account, keyring locked") << false << true << leeks << "Boil." << Resource::Form_AccountMessage();
 }
 
 void TestRecipeShare::nothingIsSentWithoutWhatAShareNeeds()
 {
     QFETCH(bool, configured);
+    QFETCH(bool, keyringLocked);
     QFETCH(QStringList, ingredients);
     QFETCH(QString, preparation);
     QFETCH(QString, sheet);
@@ -141,6 +146,7 @@ void TestRecipeShare::nothingIsSentWithoutWhatAShareNeeds()
     qputenv("MORVANTELO_SERVICE_URL", site.baseUrl().toUtf8());
     if (configured)
         configure(QString::fromUtf8(kAccount), QString::fromUtf8(kPassword));
+    m_program->secrets().locked = keyringLocked;
     RecipeView *screen = openRecipe(QStringLiteral("Leek soup"), ingredients, preparation);
     QVERIFY(screen);
 

@@ -1,3 +1,5 @@
+#include "Screenshots.h"
+#include "ScriptedSite.h"
 #include "SyncComputer.h"
 #include "service/SyncCalls.h"
 #include "store/Item.h"
@@ -5,6 +7,7 @@
 #include "store/ShoppingList.h"
 #include "texts/Resource.h"
 
+#include <QMessageBox>
 #include <QtTest>
 
 using namespace mvt;
@@ -64,6 +67,8 @@ private slots:
     void stoppedServiceShowsFailureText();
     void serviceKilledDuringRunLosesNothing();
     void databaseFailureEndsRunWithItsText();
+    void lockedKeyringSendsNothing();
+    void keyringLockedDuringTheRunEndsIt();
 
 private:
     std::unique_ptr<TestService> m_service;
@@ -84,6 +89,7 @@ void TestSyncFailures::cleanupTestCase()
 void TestSyncFailures::init()
 {
     SyncOptionsView::setStepInterval(5);
+    qputenv("MORVANTELO_SERVICE_URL", m_service->process().baseUrl().toUtf8());
 }
 
 void TestSyncFailures::refusedKeyShowsServiceMessage()
@@ -185,6 +191,84 @@ void TestSyncFailures::databaseFailureEndsRunWithItsText()
     QVERIFY(b.exec(QStringLiteral("DROP TRIGGER injected")));
     QCOMPARE(b.synchronize(0, alerts), Resource::Form_SynchronizationCompleted());
     QCOMPARE(b.records(), a.records());
+}
+
+// The account was saved while the keyring was open; now it is locked. Not one call reaches the
+// service, which would count a wrong password against the account: the sheet names the keyring, and
+// the run once it is unlocked finds everything still to send.
+void TestSyncFailures::lockedKeyringSendsNothing()
+{
+    const QString account = m_service->newAccount(password);
+    RecordingAlerts alerts;
+    SyncComputer a(deviceA);
+    QVERIFY(a.launch(account, password));
+    addRecipes(a, QStringLiteral("Bread"), 2);
+    addBoughtMilk(a);
+    ScriptedSite site(ScriptedSite::envelope("false||The account name or the password is wrong|"));
+    qputenv("MORVANTELO_SERVICE_URL", site.baseUrl().toUtf8());
+    a.secrets().locked = true;
+
+    SyncOptionsView *screen = a.openSyncScreen();
+    // The sheet as the user sees it, in the UI language.
+    Resource::setLanguage(QStringLiteral("es"));
+    Alerts::setCurrent(nullptr);
+    QTest::mouseClick(screen->syncButton(), Qt::LeftButton);
+    QPointer<QMessageBox> sheet;
+    QTRY_VERIFY((sheet = screen->window()->findChild<QMessageBox *>()) && sheet->isVisible());
+    QCOMPARE(sheet->text(), Resource::Form_KeyringUnavailable());
+    QVERIFY(saveScreenshot(sheet, QStringLiteral("sync-keyring-locked-es")));
+    QTest::mouseClick(sheet->buttons().constFirst(), Qt::LeftButton);
+    QTRY_VERIFY(!sheet);
+    Alerts::setCurrent(&alerts);
+    Resource::setLanguage(QStringLiteral("en"));
+
+    QPushButton *scopes[] = {screen->syncAllButton(), screen->syncRecipesButton(), screen->syncListsButton()};
+    for (int scope : {0, 1, 2}) {
+        const qsizetype before = alerts.sheets.size();
+        QTest::mouseClick(scopes[scope], Qt::LeftButton);
+        QTest::mouseClick(screen->syncButton(), Qt::LeftButton);
+        QTRY_COMPARE(alerts.sheets.size(), before + 1);
+        QCOMPARE(alerts.sheets.last().message, Resource::Form_KeyringUnavailable());
+        QVERIFY(screen->syncButton()->isEnabled());
+        QVERIFY(screen->headerView()->backButton()->isEnabled());
+        alerts.closeSheets();
+        QVERIFY(!screen->progressBar());
+    }
+    QTest::qWait(100);
+    QCOMPARE(site.connections, 0);
+    QCOMPARE(a.count("SELECT SUM(ModifiedSinceSync) FROM Recipes"), 2);
+    QCOMPARE(a.text("SELECT PurchasesSinceSync FROM ShoppingListItemHistory"), QStringLiteral("1"));
+
+    a.secrets().locked = false;
+    qputenv("MORVANTELO_SERVICE_URL", m_service->process().baseUrl().toUtf8());
+    QCOMPARE(a.synchronize(0, alerts), Resource::Form_SynchronizationCompleted());
+    QCOMPARE(a.count("SELECT SUM(ModifiedSinceSync) FROM Recipes"), 0);
+    QCOMPARE(a.text("SELECT TotalPurchases || ':' || PurchasesSinceSync FROM ShoppingListItemHistory"),
+             QStringLiteral("1:0"));
+}
+
+// The keyring locks (a screen lock) once the run is under way: its next call is not sent, and the run
+// ends with the keyring's sheet instead of the service's refusal.
+void TestSyncFailures::keyringLockedDuringTheRunEndsIt()
+{
+    const QString account = m_service->newAccount(password);
+    RecordingAlerts alerts;
+    SyncComputer a(deviceA);
+    QVERIFY(a.launch(account, password));
+    addRecipes(a, QStringLiteral("Bread"), 7);
+    SyncOptionsView *screen = a.openSyncScreen();
+    int steps = 0;
+    const QMetaObject::Connection locking = connect(screen, &SyncOptionsView::stepStarted, [&] {
+        if (++steps == 3)
+            a.secrets().locked = true;
+    });
+    QCOMPARE(a.synchronize(1, alerts), Resource::Form_KeyringUnavailable());
+    disconnect(locking);
+    QCOMPARE(a.count("SELECT SUM(ModifiedSinceSync) FROM Recipes"), 2);
+
+    a.secrets().locked = false;
+    QCOMPARE(a.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    QCOMPARE(a.count("SELECT SUM(ModifiedSinceSync) FROM Recipes"), 0);
 }
 
 QTEST_MAIN(TestSyncFailures)

@@ -50,9 +50,9 @@ void TestOptionKeyring::legacyPasswordMovesIntoKeyring()
     QVERIFY(insert.run());
 
     const auto option = Option::initOptionsFromdDatabase(*m_db, m_keyring);
-    QVERIFY2(m_keyring.readPassword(m_account).has_value(),
+    QVERIFY2(m_keyring.readPassword(m_account).password().has_value(),
              "No password in the Secret Service: run the tests under scripts/with-keyring.sh");
-    QCOMPARE(m_keyring.readPassword(m_account), std::optional<QString>(legacy));
+    QCOMPARE(m_keyring.readPassword(m_account).password(), std::optional<QString>(legacy));
     QCOMPARE(option->password(), std::optional<QString>(legacy));
     QCOMPARE(test::queryInt(*m_db, "SELECT COUNT(*) FROM Options WHERE Password IS NULL AND Language = 'es'"), 1);
 
@@ -68,13 +68,13 @@ void TestOptionKeyring::savedPasswordReplacesAndEmptyRemoves()
     option->setUserAccount(m_account);
     option->setPassword(QStringLiteral("first"));
     QVERIFY(option->unloadData());
-    QCOMPARE(m_keyring.readPassword(m_account), std::optional<QString>(QStringLiteral("first")));
+    QCOMPARE(m_keyring.readPassword(m_account).password(), std::optional<QString>(QStringLiteral("first")));
 
     option = Option::initOptionsFromdDatabase(*m_db, m_keyring);
     QCOMPARE(option->password(), std::optional<QString>(QStringLiteral("first")));
     option->setPassword(QString());
     QVERIFY(option->unloadData());
-    QCOMPARE(m_keyring.readPassword(m_account), std::nullopt);
+    QCOMPARE(m_keyring.readPassword(m_account).password(), std::nullopt);
     QCOMPARE(test::queryInt(*m_db, "SELECT COUNT(*) FROM Options WHERE Password IS NULL"), 1);
 }
 

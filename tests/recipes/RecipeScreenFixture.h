@@ -53,6 +53,7 @@ public:
 
     bool launched() const { return m_launched; }
     AppDelegate &app() { return *m_app; }
+    MemorySecretStore &secrets() { return m_secrets; }
     LocalStore &store() { return m_app->store(); }
     QMainWindow *window() { return m_app->startUpWindow()->mainWindow(); }
     Screen *screen() { return m_app->currentScreen(); }

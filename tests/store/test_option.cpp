@@ -25,6 +25,10 @@ private slots:
     void insertedRowSpeaksEnglish();
     void withoutRowEveryFieldIsAbsent();
     void readsRowAndStoredPassword();
+    void lockedStoreIsNotAnEmptyPassword_data();
+    void lockedStoreIsNotAnEmptyPassword();
+    void unreadPasswordSurvivesASave_data();
+    void unreadPasswordSurvivesASave();
     void legacyPasswordMovesToCredentialStore();
     void legacyPasswordStaysWhenStoreRefuses();
     void unloadLanguage_data();
@@ -90,6 +94,66 @@ void TestOption::readsRowAndStoredPassword()
     QCOMPARE(option->password(), std::optional<QString>("kept"));
     QCOMPARE(option->language(), std::optional<QString>("en"));
     QVERIFY(!option->dirty());
+}
+
+void TestOption::lockedStoreIsNotAnEmptyPassword_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<std::optional<QString>>("password");
+    QTest::addColumn<bool>("unreadable");
+    QTest::newRow("stored and open") << true << false << std::optional<QString>("kept") << false;
+    QTest::newRow("never stored") << false << false << std::optional<QString>() << false;
+    QTest::newRow("stored, locked") << true << true << std::optional<QString>() << true;
+    QTest::newRow("never stored, locked") << false << true << std::optional<QString>() << true;
+}
+
+void TestOption::lockedStoreIsNotAnEmptyPassword()
+{
+    QFETCH(bool, stored);
+    QFETCH(bool, locked);
+    QFETCH(std::optional<QString>, password);
+    QFETCH(bool, unreadable);
+    QVERIFY(test::run(*m_db, "INSERT INTO Options VALUES ('anna', NULL, 'en')"));
+    if (stored)
+        m_secrets.entries[QStringLiteral("anna")] = QStringLiteral("kept");
+    m_secrets.locked = locked;
+    const auto option = Option::initOptionsFromdDatabase(*m_db, m_secrets);
+    QCOMPARE(option->password(), password);
+    QCOMPARE(option->passwordUnreadable(), unreadable);
+    QVERIFY(!option->dirty());
+}
+
+void TestOption::unreadPasswordSurvivesASave_data()
+{
+    QTest::addColumn<std::optional<QString>>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("left as read") << std::optional<QString>() << "kept";
+    QTest::newRow("field left empty") << std::optional<QString>("") << "kept";
+    QTest::newRow("a new one typed") << std::optional<QString>("new") << "new";
+}
+
+// The password could not be read when the record was made; the keyring has been unlocked since. A save
+// of the language must not take the unknown password for an empty one and remove the entry.
+void TestOption::unreadPasswordSurvivesASave()
+{
+    QFETCH(std::optional<QString>, typed);
+    QFETCH(QString, stored);
+    QVERIFY(test::run(*m_db, "INSERT INTO Options VALUES ('anna', NULL, 'en')"));
+    m_secrets.entries[QStringLiteral("anna")] = QStringLiteral("kept");
+    m_secrets.locked = true;
+    const auto option = Option::initOptionsFromdDatabase(*m_db, m_secrets);
+    m_secrets.locked = false;
+    if (typed)
+        option->setPassword(typed);
+    option->setLanguage(QStringLiteral("es"));
+    QVERIFY(option->unloadData());
+    QCOMPARE(m_secrets.entries[QStringLiteral("anna")], stored);
+    QCOMPARE(test::value(*m_db, "SELECT Language FROM Options"), QVariant("es"));
+    QCOMPARE(option->passwordUnreadable(), stored == QLatin1String("kept"));
+    const auto again = Option::initOptionsFromdDatabase(*m_db, m_secrets);
+    QCOMPARE(again->password(), std::optional<QString>(stored));
+    QVERIFY(!again->passwordUnreadable());
 }
 
 // The old bytes must not stay readable in the database file either, even where SQLite was built
