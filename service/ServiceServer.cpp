@@ -15,6 +15,7 @@
 
 #include <httplib.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -142,9 +143,11 @@ ServiceServer::~ServiceServer() = default;
 int ServiceServer::bind()
 {
     const std::string host = m_options.listen.toStdString();
+    errno = 0;
     const int port = m_options.port == 0                            ? m_server->bind_to_any_port(host)
                      : m_server->bind_to_port(host, m_options.port) ? m_options.port
                                                                     : -1;
+    m_bindError = port > 0 ? 0 : errno;
     if (port > 0)
         m_server->setBacklog(m_options.limits.maxConnections);
     return port;

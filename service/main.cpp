@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -81,8 +82,9 @@ int serve(const ServiceOptions &options)
     ServiceServer server(options, policy);
     const int port = server.bind();
     if (port < 0) {
-        std::fprintf(stderr, "morvantelo-service: cannot listen on %s:%d\n", options.listen.toUtf8().constData(),
-                     options.port);
+        const char *reason = server.bindError() == EADDRINUSE ? ": the address is in use" : "";
+        std::fprintf(stderr, "morvantelo-service: cannot listen on %s:%d%s\n", options.listen.toUtf8().constData(),
+                     options.port, reason);
         return 2;
     }
     std::printf("morvantelo-service listening on %s:%d\n", options.listen.toUtf8().constData(), port);
