@@ -60,6 +60,11 @@ Accounts::AddResult Accounts::nameRule(const QString &name)
         return AddResult::CommaInName;
     if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
         return AddResult::ControlInName;
+    // Zero-width characters and direction marks would let a name read as another one in a mail.
+    const QList<uint> codePoints = name.toUcs4();
+    if (std::any_of(codePoints.begin(), codePoints.end(),
+                    [](uint c) { return QChar::category(c) == QChar::Other_Format; }))
+        return AddResult::FormatInName;
     if (name != name.trimmed())
         return AddResult::BlankAroundName;
     return AddResult::Added;
@@ -82,6 +87,12 @@ Accounts::AddResult Accounts::add(const QString &name, const QString &password)
         exists->bind(1, name);
         if (exists->next())
             return AddResult::Taken;
+        // The database's own case-blind comparison knows ASCII letters only.
+        auto names = m_db.statement("SELECT name FROM accounts");
+        while (names->next()) {
+            if (names->columnText(0).compare(name, Qt::CaseInsensitive) == 0)
+                return AddResult::TakenInOtherCase;
+        }
         auto insert = m_db.statement("INSERT INTO accounts(name, password_hash, created) VALUES(?, ?, ?)");
         insert->bind(1, name);
         insert->bind(2, QString::fromLatin1(hash));

@@ -31,9 +31,11 @@ public:
         LongName,
         CommaInName,
         ControlInName,
+        FormatInName,
         BlankAroundName,
         ShortPassword,
-        Taken
+        Taken,
+        TakenInOtherCase
     };
     enum class Outcome
     {

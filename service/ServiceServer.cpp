@@ -97,12 +97,16 @@ Text signUpNotice(Accounts::AddResult result)
         return Text::SignUpCommaInName;
     case Accounts::AddResult::ControlInName:
         return Text::SignUpControlInName;
+    case Accounts::AddResult::FormatInName:
+        return Text::SignUpFormatInName;
     case Accounts::AddResult::BlankAroundName:
         return Text::SignUpBlankAroundName;
     case Accounts::AddResult::ShortPassword:
         return Text::SignUpShortPassword;
     case Accounts::AddResult::Taken:
         return Text::SignUpTaken;
+    case Accounts::AddResult::TakenInOtherCase:
+        return Text::SignUpTakenInOtherCase;
     }
     return Text::ServerFault;
 }
@@ -294,7 +298,8 @@ void ServiceServer::registerAccount(const httplib::Request &request, httplib::Re
     }
     const Accounts::AddResult result =
         m_accounts.add(form->value(QStringLiteral("name")), form->value(QStringLiteral("password")));
-    const int status = result == Accounts::AddResult::Added ? 200 : result == Accounts::AddResult::Taken ? 409 : 400;
+    const bool taken = result == Accounts::AddResult::Taken || result == Accounts::AddResult::TakenInOtherCase;
+    const int status = result == Accounts::AddResult::Added ? 200 : taken ? 409 : 400;
     sendPage(response, status, Pages::terms(language, ServiceTexts::text(signUpNotice(result), language)));
 }
 

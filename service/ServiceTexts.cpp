@@ -130,6 +130,12 @@ const std::map<Text, Entry> &table()
          {"The account name must not hold a tab, a line break or another control character.",
           "El nombre de la cuenta no puede contener tabuladores, saltos de línea ni otros caracteres de control.",
           "O nome da conta não pode conter tabulações, quebras de linha nem outros caracteres de controlo."}},
+        {Text::SignUpFormatInName,
+         {"The account name must not hold invisible characters, such as zero-width spaces or direction marks.",
+          "El nombre de la cuenta no puede contener caracteres invisibles, como espacios de ancho cero o marcas de "
+          "dirección.",
+          "O nome da conta não pode conter caracteres invisíveis, como espaços de largura zero ou marcas de "
+          "direção."}},
         {Text::SignUpBlankAroundName,
          {"The account name must not begin or end with a space.",
           "El nombre de la cuenta no puede empezar ni terminar con un espacio.",
@@ -140,6 +146,10 @@ const std::map<Text, Entry> &table()
         {Text::SignUpTaken,
          {"An account with this name exists already.", "Ya existe una cuenta con este nombre.",
           "Já existe uma conta com este nome."}},
+        {Text::SignUpTakenInOtherCase,
+         {"An account with this name exists already, written with other capital or small letters.",
+          "Ya existe una cuenta con este nombre, escrito con otras mayúsculas o minúsculas.",
+          "Já existe uma conta com este nome, escrito com outras maiúsculas ou minúsculas."}},
         {Text::DownloadsTitle, {"Downloads", "Descargas", "Transferências"}},
         {Text::DownloadsText,
          {"The latest version of Morvantelo is", "La última versión de Morvantelo es",

@@ -44,6 +44,10 @@ int addAccount(const ServiceOptions &options)
     case Accounts::AddResult::ControlInName:
         std::fprintf(stderr, "an account name must not hold a control character\n");
         return 1;
+    case Accounts::AddResult::FormatInName:
+        std::fprintf(stderr, "an account name must not hold an invisible character (a zero-width character or a "
+                             "direction mark)\n");
+        return 1;
     case Accounts::AddResult::BlankAroundName:
         std::fprintf(stderr, "an account name must not begin or end with a space\n");
         return 1;
@@ -52,6 +56,9 @@ int addAccount(const ServiceOptions &options)
         return 1;
     case Accounts::AddResult::Taken:
         std::fprintf(stderr, "an account with this name exists already\n");
+        return 1;
+    case Accounts::AddResult::TakenInOtherCase:
+        std::fprintf(stderr, "an account with this name in other capital or small letters exists already\n");
         return 1;
     }
     return 1;

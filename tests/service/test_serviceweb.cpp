@@ -34,6 +34,8 @@ private slots:
     void signUpAsABrowserPosts();
     void signUpRefusalNamesItsReason_data();
     void signUpRefusalNamesItsReason();
+    void lookAlikeNamesAreRefused_data();
+    void lookAlikeNamesAreRefused();
     void repeatedFailuresWait();
     void rightPasswordClearsTheFailures();
     void oldKeysRefused();
@@ -204,6 +206,55 @@ void TestServiceWeb::signUpRefusalNamesItsReason()
     QVERIFY2(page.contains(QLatin1String("<p id=\"notice\"><b>") + notice.toHtmlEscaped() + QLatin1String("</b></p>")),
              qPrintable(page));
     QVERIFY(page.contains(QLatin1String("<form method=\"post\" action=\"/Register\">")));
+}
+
+void TestServiceWeb::lookAlikeNamesAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("small letters") << "look alike"
+                                   << "en" << 409
+                                   << "An account with this name exists already, written with other capital or small "
+                                      "letters.";
+    QTest::newRow("capitals, Spanish")
+        << "LOOK ALIKE"
+        << "es" << 409
+        << QString::fromUtf8("Ya existe una cuenta con este nombre, escrito con otras mayúsculas o minúsculas.");
+    QTest::newRow("zero-width space, Portuguese")
+        << QString::fromUtf8("Look\u200b Alike") << "pt" << 400
+        << QString::fromUtf8("O nome da conta não pode conter caracteres invisíveis, como espaços de largura zero ou "
+                             "marcas de direção.");
+    QTest::newRow("direction override")
+        << QString::fromUtf8("\u202eekilA kooL") << "en" << 400
+        << "The account name must not hold invisible characters, such as zero-width spaces or direction marks.";
+}
+
+// Neither the terms page's form nor the account command takes a name that reads as an existing one.
+void TestServiceWeb::lookAlikeNamesAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, language);
+    QFETCH(int, status);
+    QFETCH(QString, notice);
+    static bool added = false;
+    if (!added)
+        QCOMPARE(addAccount(QStringLiteral("Look Alike"), QStringLiteral("secret-look")), QStringLiteral("200"));
+    added = true;
+    const std::string body = "name=" + Formatters::formatStringForURL(name).toStdString() +
+                             "&password=secret-long&language=" + language.toStdString();
+    const httplib::Result result = post("/Register", body);
+    QVERIFY(result);
+    QCOMPARE(result->status, status);
+    const QString page = QString::fromStdString(result->body);
+    QVERIFY2(page.contains(QLatin1String("<p id=\"notice\"><b>") + notice.toHtmlEscaped() + QLatin1String("</b></p>")),
+             qPrintable(page));
+    QCOMPARE(m_service->addAccount(name, QStringLiteral("secret-long")), 1);
+    ResponseParser parser;
+    const WSResponse owner = askOnce(SyncCalls(QStringLiteral("Look Alike"), QStringLiteral("secret-look")),
+                                     Messages::recipesPage(), parser);
+    QVERIFY2(owner.success(), qPrintable(owner.message()));
 }
 
 void TestServiceWeb::repeatedFailuresWait()
