@@ -17,6 +17,8 @@ namespace {
 
 constexpr int maxNameLength = 64;
 constexpr int minPasswordLength = 8;
+// Far above any password typed, and far below what the program's key can carry.
+constexpr int maxPasswordLength = 1024;
 constexpr int freeFailures = 3;
 constexpr int maxWaitSeconds = 60;
 constexpr auto rememberFor = std::chrono::minutes(10);
@@ -70,17 +72,22 @@ Accounts::AddResult Accounts::nameRule(const QString &name)
     return AddResult::Added;
 }
 
-bool Accounts::isValidPassword(const QString &password)
+Accounts::AddResult Accounts::passwordRule(const QString &password)
 {
-    return password.toUcs4().size() >= minPasswordLength;
+    const qsizetype length = password.toUcs4().size();
+    if (length < minPasswordLength)
+        return AddResult::ShortPassword;
+    if (length > maxPasswordLength)
+        return AddResult::LongPassword;
+    return AddResult::Added;
 }
 
 Accounts::AddResult Accounts::add(const QString &name, const QString &password)
 {
     if (const AddResult fault = nameRule(name); fault != AddResult::Added)
         return fault;
-    if (!isValidPassword(password))
-        return AddResult::ShortPassword;
+    if (const AddResult fault = passwordRule(password); fault != AddResult::Added)
+        return fault;
     const QByteArray hash = hashed(password);
     return m_db.transaction([&] {
         auto exists = m_db.statement("SELECT 1 FROM accounts WHERE name = ?");

@@ -51,7 +51,8 @@ private:
                          httplib::Response &response);
     void downloadRecipe(const httplib::Request &request, httplib::Response &response);
     void viewRecipe(const httplib::Request &request, httplib::Response &response);
-    void registerAccount(const httplib::Request &request, httplib::Response &response);
+    void registerAccount(const httplib::Request &request, const httplib::ContentReader &reader,
+                         httplib::Response &response);
     qint64 verifiedAccount(const FormBody &form, const httplib::Request &request);
 
     ServiceOptions m_options;

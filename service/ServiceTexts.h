@@ -51,6 +51,8 @@ public:
         SignUpFormatInName,
         SignUpBlankAroundName,
         SignUpShortPassword,
+        SignUpLongPassword,
+        SignUpFormTooLarge,
         SignUpTaken,
         SignUpTakenInOtherCase,
         DownloadsTitle,

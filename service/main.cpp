@@ -54,6 +54,9 @@ int addAccount(const ServiceOptions &options)
     case Accounts::AddResult::ShortPassword:
         std::fprintf(stderr, "a password needs at least 8 characters\n");
         return 1;
+    case Accounts::AddResult::LongPassword:
+        std::fprintf(stderr, "a password must not be longer than 1024 characters\n");
+        return 1;
     case Accounts::AddResult::Taken:
         std::fprintf(stderr, "an account with this name exists already\n");
         return 1;

@@ -239,6 +239,8 @@ void TestServiceParts::accountRules_data()
                                       << "1234567" << int(R::ShortPassword);
     QTest::newRow("eight characters, not bytes") << "cook"
                                                  << "ééééééé" << int(R::ShortPassword);
+    QTest::newRow("1024 characters, not bytes") << "cook" << QString(1024, QChar(0xe9)) << int(R::Added);
+    QTest::newRow("1025 characters") << "cook" << QString(1025, QLatin1Char('p')) << int(R::LongPassword);
 }
 
 void TestServiceParts::accountRules()

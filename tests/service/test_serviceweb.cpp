@@ -36,6 +36,8 @@ private slots:
     void signUpRefusalNamesItsReason();
     void lookAlikeNamesAreRefused_data();
     void lookAlikeNamesAreRefused();
+    void longSignUpFormsGetTheTermsPage_data();
+    void longSignUpFormsGetTheTermsPage();
     void repeatedFailuresWait();
     void rightPasswordClearsTheFailures();
     void oldKeysRefused();
@@ -255,6 +257,50 @@ void TestServiceWeb::lookAlikeNamesAreRefused()
     const WSResponse owner = askOnce(SyncCalls(QStringLiteral("Look Alike"), QStringLiteral("secret-look")),
                                      Messages::recipesPage(), parser);
     QVERIFY2(owner.success(), qPrintable(owner.message()));
+}
+
+void TestServiceWeb::longSignUpFormsGetTheTermsPage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("password of 9,000 characters") << "long typist" << QString(9000, QLatin1Char('p')) << "en" << 400
+                                                  << "The password must not be longer than 1024 characters.";
+    QTest::newRow("password of 1,025 characters, Portuguese")
+        << "long typist" << QString(1025, QLatin1Char('p')) << "pt" << 400
+        << QString::fromUtf8("A palavra-passe não pode ter mais de 1024 caracteres.");
+    QTest::newRow("password of 100,000 characters, Spanish")
+        << "long typist" << QString(100000, QLatin1Char('p')) << "es" << 413
+        << QString::fromUtf8("El formulario es demasiado grande: el nombre puede tener hasta 64 caracteres y la "
+                             "contraseña hasta 1024.");
+    // Four UTF-8 bytes each, written as %XX: the largest form the rules allow still fits.
+    QTest::newRow("longest name and password in four-byte characters")
+        << QString::fromUtf8("\U0001f372").repeated(64) << QString::fromUtf8("\U0001f511").repeated(1024) << "en" << 200
+        << "The account has been created. Enter its name and password in the program's settings.";
+}
+
+// The form is posted as a browser posts it, its hidden language field first; the answer is the terms
+// page with a notice that says what is too long, in the page's language.
+void TestServiceWeb::longSignUpFormsGetTheTermsPage()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, language);
+    QFETCH(int, status);
+    QFETCH(QString, notice);
+    const std::string body = "language=" + language.toStdString() +
+                             "&name=" + Formatters::formatStringForURL(name).toStdString() +
+                             "&password=" + Formatters::formatStringForURL(password).toStdString();
+    const httplib::Result result = post("/Register", body);
+    QVERIFY(result);
+    QCOMPARE(result->status, status);
+    const QString page = QString::fromStdString(result->body);
+    QVERIFY2(page.contains(QLatin1String("<html lang=\"") + language + QLatin1Char('"')), qPrintable(page.left(300)));
+    QVERIFY2(page.contains(QLatin1String("<p id=\"notice\"><b>") + notice.toHtmlEscaped() + QLatin1String("</b></p>")),
+             qPrintable(page.left(2000)));
+    QVERIFY(page.contains(QLatin1String("<form method=\"post\" action=\"/Register\">")));
 }
 
 void TestServiceWeb::repeatedFailuresWait()
