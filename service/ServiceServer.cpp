@@ -227,6 +227,9 @@ void ServiceServer::routes()
     m_server->Get("/Downloads.aspx", [this](const Request &q, Response &r) {
         sendPage(r, 200, Pages::downloads(param(q, "Language"), m_policy.versions(QString()).latest));
     });
+    m_server->Get("/AboutUs.aspx", [](const Request &q, Response &r) {
+        sendPage(r, 200, Pages::about(param(q, "L"), QStringLiteral(MVT_SERVICE_VERSION)));
+    });
     m_server->Post("/Register",
                    [this](const Request &q, Response &r, const ContentReader &c) { registerAccount(q, c, r); });
 

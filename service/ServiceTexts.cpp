@@ -162,6 +162,17 @@ const std::map<Text, Entry> &table()
         {Text::DownloadsText,
          {"The latest version of Morvantelo is", "La última versión de Morvantelo es",
           "A versão mais recente do Morvantelo é"}},
+        {Text::AboutTitle, {"About Software Kelvaro", "Acerca de Software Kelvaro", "Sobre a Software Kelvaro"}},
+        {Text::AboutText,
+         {"Software Kelvaro designs and builds Morvantelo, the cookbook that keeps your recipes, shopping lists and "
+          "purchase history and synchronizes them between your computers.",
+          "Software Kelvaro diseña y desarrolla Morvantelo, el recetario que guarda sus recetas, listas de la compra e "
+          "historial de compras y los sincroniza entre sus ordenadores.",
+          "A Software Kelvaro concebe e desenvolve o Morvantelo, o livro de receitas que guarda as suas receitas, "
+          "listas de compras e histórico de compras e os sincroniza entre os seus computadores."}},
+        {Text::AboutVersion,
+         {"The current version of Morvantelo is", "La versión actual de Morvantelo es",
+          "A versão atual do Morvantelo é"}},
         {Text::Ingredients, {"Ingredients", "Ingredientes", "Ingredientes"}},
         {Text::Preparation, {"Preparation", "Preparación", "Preparação"}},
         {Text::Comments, {"Comments", "Comentarios", "Comentários"}},
