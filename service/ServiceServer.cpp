@@ -59,7 +59,8 @@ struct ReadBody
 ReadBody readBody(const httplib::Request &request, const httplib::ContentReader &reader, qint64 limit)
 {
     ReadBody body;
-    // A declared length over the service's body limit is refused by the HTTP layer before any byte is read.
+    // A body stated longer than the limit is too large however much of it comes; past the service's
+    // body limit the HTTP layer reads none of it.
     body.tooLarge = QByteArray::fromStdString(request.get_header_value("Content-Length")).toLongLong() > limit;
     body.complete = reader([&](const char *data, size_t length) {
         const qint64 room = limit - body.bytes.size();
