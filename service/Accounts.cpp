@@ -17,6 +17,8 @@ namespace {
 
 constexpr int maxNameLength = 64;
 constexpr int minPasswordLength = 8;
+// Far above any password typed, and far below what the program's key can carry.
+constexpr int maxPasswordLength = 1024;
 constexpr int freeFailures = 3;
 constexpr int maxWaitSeconds = 60;
 constexpr auto rememberFor = std::chrono::minutes(10);
@@ -60,28 +62,44 @@ Accounts::AddResult Accounts::nameRule(const QString &name)
         return AddResult::CommaInName;
     if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
         return AddResult::ControlInName;
+    // Zero-width characters and direction marks would let a name read as another one in a mail.
+    const QList<uint> codePoints = name.toUcs4();
+    if (std::any_of(codePoints.begin(), codePoints.end(),
+                    [](uint c) { return QChar::category(c) == QChar::Other_Format; }))
+        return AddResult::FormatInName;
     if (name != name.trimmed())
         return AddResult::BlankAroundName;
     return AddResult::Added;
 }
 
-bool Accounts::isValidPassword(const QString &password)
+Accounts::AddResult Accounts::passwordRule(const QString &password)
 {
-    return password.toUcs4().size() >= minPasswordLength;
+    const qsizetype length = password.toUcs4().size();
+    if (length < minPasswordLength)
+        return AddResult::ShortPassword;
+    if (length > maxPasswordLength)
+        return AddResult::LongPassword;
+    return AddResult::Added;
 }
 
 Accounts::AddResult Accounts::add(const QString &name, const QString &password)
 {
     if (const AddResult fault = nameRule(name); fault != AddResult::Added)
         return fault;
-    if (!isValidPassword(password))
-        return AddResult::ShortPassword;
+    if (const AddResult fault = passwordRule(password); fault != AddResult::Added)
+        return fault;
     const QByteArray hash = hashed(password);
     return m_db.transaction([&] {
         auto exists = m_db.statement("SELECT 1 FROM accounts WHERE name = ?");
         exists->bind(1, name);
         if (exists->next())
             return AddResult::Taken;
+        // The database's own case-blind comparison knows ASCII letters only.
+        auto names = m_db.statement("SELECT name FROM accounts");
+        while (names->next()) {
+            if (names->columnText(0).compare(name, Qt::CaseInsensitive) == 0)
+                return AddResult::TakenInOtherCase;
+        }
         auto insert = m_db.statement("INSERT INTO accounts(name, password_hash, created) VALUES(?, ?, ?)");
         insert->bind(1, name);
         insert->bind(2, QString::fromLatin1(hash));

@@ -31,9 +31,12 @@ public:
         LongName,
         CommaInName,
         ControlInName,
+        FormatInName,
         BlankAroundName,
         ShortPassword,
-        Taken
+        LongPassword,
+        Taken,
+        TakenInOtherCase
     };
     enum class Outcome
     {
@@ -52,9 +55,13 @@ public:
     explicit Accounts(ServiceDatabase &db, int slowChecks = ServiceLimits().passwordChecks,
                       size_t trackedNames = 10000);
 
-    // What is wrong with the name of a new account, or Added when nothing is.
+    // Room for the sign-up form of the longest name and password, every character four UTF-8 bytes
+    // written as %XX: a larger form is refused before it is read on.
+    static constexpr qint64 signUpFormBytes = 16 * 1024;
+
+    // What is wrong with the name or the password of a new account, or Added when nothing is.
     static AddResult nameRule(const QString &name);
-    static bool isValidPassword(const QString &password);
+    static AddResult passwordRule(const QString &password);
 
     AddResult add(const QString &name, const QString &password);
     // client is the address the attempt came from; attempts without one share one back-off.

@@ -19,6 +19,13 @@ public:
 FrontServer::FrontServer(std::function<void(int socket)> admit) : m_admit(std::move(admit))
 {
     new_task_queue = [] { return new HandOver; };
+    // The HTTP layer's default lets any other process bind the same port too, and the system would
+    // then share the connections out between the two. Only the connections of a stopped service that
+    // linger on the port may not keep its restart from binding it.
+    set_socket_options([](socket_t socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
 }
 
 bool FrontServer::answer(httplib::Stream &stream, bool closeAfter, bool &closed)

@@ -69,6 +69,16 @@ QByteArray Pages::downloads(const QString &language, const QString &latestVersio
                     QLatin1String(".</p>"));
 }
 
+QByteArray Pages::about(const QString &language, const QString &version)
+{
+    const QString title = ServiceTexts::text(Text::AboutTitle, language);
+    return page(language, title,
+                QLatin1String("<h1>") + html(title) + QLatin1String("</h1><p>") +
+                    html(ServiceTexts::text(Text::AboutText, language)) + QLatin1String("</p><p>") +
+                    html(ServiceTexts::text(Text::AboutVersion, language)) + QLatin1Char(' ') + html(version) +
+                    QLatin1String(".</p>"));
+}
+
 QByteArray Pages::recipe(const RecipeCopy &recipe, const QString &language)
 {
     QString body = QLatin1String("<h1>") + html(recipe.name) + QLatin1String("</h1>");

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace mvt {
@@ -40,13 +41,23 @@ bool readSize(const QString &text, qint64 low, qint64 high, qint64 &out)
     return true;
 }
 
-// One option that takes a number: its range, whether it is a byte count, and where it goes.
+enum class Unit
+{
+    Count,
+    Seconds,
+    Bytes
+};
+
+// One option that takes a number: its range, its unit, its default and use as --help gives them, and
+// where it goes.
 struct NumberOption
 {
     const char *name;
     qint64 low;
     qint64 high;
-    bool size;
+    Unit unit;
+    const char *defaultValue;
+    const char *help;
     std::function<void(ServiceOptions &, qint64)> store;
 };
 
@@ -59,60 +70,112 @@ const std::vector<NumberOption> &numberOptions()
 {
     constexpr qint64 day = 86400;
     constexpr qint64 gib = 1024 * ServiceLimits::mib;
+    constexpr Unit count = Unit::Count;
+    constexpr Unit seconds = Unit::Seconds;
+    constexpr Unit bytes = Unit::Bytes;
     static const std::vector<NumberOption> options = {
-        {"--port", 0, 65535, false, [](ServiceOptions &o, qint64 v) { o.port = static_cast<int>(v); }},
-        {"--page-size", 1, 1000, false, [](ServiceOptions &o, qint64 v) { o.pageSize = static_cast<int>(v); }},
-        {"--key-max-age", 0, 10 * 365 * day, false, [](ServiceOptions &o, qint64 v) { o.keyMaxAge = v; }},
-        {"--threads", 1, 1024, false, [](ServiceOptions &o, qint64 v) { o.threads = static_cast<int>(v); }},
-        {"--max-body", ServiceLimits::kib, 4 * gib, true, into(&ServiceLimits::maxBodyBytes)},
-        {"--max-header", ServiceLimits::kib, 64 * ServiceLimits::mib, true, into(&ServiceLimits::maxHeaderBytes)},
-        {"--header-timeout", 1, day, false, into(&ServiceLimits::headerSeconds)},
-        {"--transfer-timeout", 1, day, false, into(&ServiceLimits::transferSeconds)},
-        {"--min-rate", 1, gib, true, into(&ServiceLimits::minBytesPerSecond)},
-        {"--keep-alive-timeout", 1, day, false, into(&ServiceLimits::keepAliveSeconds)},
-        {"--keep-alive-max", 1, 1000000, false, into(&ServiceLimits::keepAliveRequests)},
-        {"--max-connections", 2, 1000000, false, into(&ServiceLimits::maxConnections)},
-        {"--buffer-budget", ServiceLimits::mib, 64 * gib, true, into(&ServiceLimits::bufferBudgetBytes)},
-        {"--max-nodes", 5, 1000000, false, into(&ServiceLimits::maxNodes)},
-        {"--max-reply", ServiceLimits::kib, 64 * gib, true, into(&ServiceLimits::maxReplyBytes)},
-        {"--max-attributes", 8, 10000, false, into(&ServiceLimits::maxAttributes)},
-        {"--max-depth", 8, 10000, false, into(&ServiceLimits::maxDepth)},
-        {"--parse-timeout", 1, day, false, into(&ServiceLimits::parseSeconds)},
-        {"--password-checks", 1, 1024, false, into(&ServiceLimits::passwordChecks)},
+        {"--port", 0, 65535, count, "8733", "0 picks a free port",
+         [](ServiceOptions &o, qint64 v) { o.port = static_cast<int>(v); }},
+        {"--page-size", 1, 1000, count, "20", "records in one page of a reply",
+         [](ServiceOptions &o, qint64 v) { o.pageSize = static_cast<int>(v); }},
+        {"--key-max-age", 0, 10 * 365 * day, seconds, "900", "oldest key accepted; 0 accepts keys of any age",
+         [](ServiceOptions &o, qint64 v) { o.keyMaxAge = v; }},
+        {"--threads", 1, 1024, count, "32", "workers answering requests that have arrived whole",
+         [](ServiceOptions &o, qint64 v) { o.threads = static_cast<int>(v); }},
+        {"--max-body", ServiceLimits::kib, 4 * gib, bytes, "32M", "largest request body",
+         into(&ServiceLimits::maxBodyBytes)},
+        {"--max-header", ServiceLimits::kib, 64 * ServiceLimits::mib, bytes, "32K", "request line and headers together",
+         into(&ServiceLimits::maxHeaderBytes)},
+        {"--header-timeout", 1, day, seconds, "10", "for the request line and headers to arrive",
+         into(&ServiceLimits::headerSeconds)},
+        {"--transfer-timeout", 1, day, seconds, "30", "for a body or a reply, plus its size at --min-rate",
+         into(&ServiceLimits::transferSeconds)},
+        {"--min-rate", 1, gib, bytes, "32K", "slowest transfer accepted, per second",
+         into(&ServiceLimits::minBytesPerSecond)},
+        {"--keep-alive-timeout", 1, day, seconds, "5", "an idle connection waits this long",
+         into(&ServiceLimits::keepAliveSeconds)},
+        {"--keep-alive-max", 1, 1000000, count, "100", "requests on one connection",
+         into(&ServiceLimits::keepAliveRequests)},
+        {"--max-connections", 2, 1000000, count, "512", "connections at once", into(&ServiceLimits::maxConnections)},
+        {"--buffer-budget", ServiceLimits::mib, 64 * gib, bytes, "256M",
+         "request and reply bytes held for all connections", into(&ServiceLimits::bufferBudgetBytes)},
+        {"--max-nodes", 5, 1000000, count, "500", "record nodes of one kind in one message",
+         into(&ServiceLimits::maxNodes)},
+        {"--max-reply", ServiceLimits::kib, 64 * gib, bytes, "page size x 3M", "payload of one reply",
+         into(&ServiceLimits::maxReplyBytes)},
+        {"--max-attributes", 8, 10000, count, "16", "attributes of one element of a message",
+         into(&ServiceLimits::maxAttributes)},
+        {"--max-depth", 8, 10000, count, "32", "nesting of the elements of a message", into(&ServiceLimits::maxDepth)},
+        {"--parse-timeout", 1, day, seconds, "10", "for reading one message", into(&ServiceLimits::parseSeconds)},
+        {"--password-checks", 1, 1024, count, "4", "slow password hashes at once (16 MiB each)",
+         into(&ServiceLimits::passwordChecks)},
     };
     return options;
 }
 
-bool readTextOption(ServiceOptions &options, const QString &option, const QString &value)
-{
-    if (option == QLatin1String("--db"))
-        options.database = value;
-    else if (option == QLatin1String("--listen"))
-        options.listen = value;
-    else if (option == QLatin1String("--tls-cert"))
-        options.tlsCertificate = value;
-    else if (option == QLatin1String("--tls-key"))
-        options.tlsKey = value;
-    else if (option == QLatin1String("--update-policy"))
-        options.updatePolicy = value;
-    else
-        return false;
-    return true;
-}
-
-bool readNumberOption(ServiceOptions &options, const QString &option, const QString &value)
+const NumberOption *numberOption(const QString &name)
 {
     for (const NumberOption &known : numberOptions()) {
-        if (option != QLatin1String(known.name))
-            continue;
-        qint64 number = 0;
-        const bool ok = known.size ? readSize(value, known.low, known.high, number)
-                                   : readNumber(value, known.low, known.high, number);
-        if (ok)
-            known.store(options, number);
-        return ok;
+        if (name == QLatin1String(known.name))
+            return &known;
     }
-    return false;
+    return nullptr;
+}
+
+// A byte count in the largest unit that writes it whole, as --help and the messages show it.
+QString shownSize(qint64 bytes)
+{
+    static const char units[] = {'G', 'M', 'K'};
+    for (int i = 0; i < 3; ++i) {
+        const qint64 unit = qint64(1) << (10 * (3 - i));
+        if (bytes > 0 && bytes % unit == 0)
+            return QString::number(bytes / unit) + QLatin1Char(units[i]);
+    }
+    return QString::number(bytes);
+}
+
+QString range(const NumberOption &option)
+{
+    const auto shown = [&](qint64 value) {
+        return option.unit == Unit::Bytes ? shownSize(value) : QString::number(value);
+    };
+    return shown(option.low) + QLatin1String(" to ") + shown(option.high);
+}
+
+// What the option takes, as in "a number of seconds from 1 to 86400".
+QString takes(const NumberOption &option)
+{
+    const char *kind = option.unit == Unit::Bytes     ? "a size"
+                       : option.unit == Unit::Seconds ? "a number of seconds"
+                                                      : "a number";
+    return QLatin1String(kind) + QLatin1String(" from ") + range(option);
+}
+
+bool readNumberOption(ServiceOptions &options, const NumberOption &option, const QString &value)
+{
+    qint64 number = 0;
+    const bool ok = option.unit == Unit::Bytes ? readSize(value, option.low, option.high, number)
+                                               : readNumber(value, option.low, option.high, number);
+    if (ok)
+        option.store(options, number);
+    return ok;
+}
+
+// The option's field when it takes a text.
+QString ServiceOptions::*textOption(const QString &name)
+{
+    static const std::pair<const char *, QString ServiceOptions::*> options[] = {
+        {"--db", &ServiceOptions::database},
+        {"--listen", &ServiceOptions::listen},
+        {"--tls-cert", &ServiceOptions::tlsCertificate},
+        {"--tls-key", &ServiceOptions::tlsKey},
+        {"--update-policy", &ServiceOptions::updatePolicy},
+    };
+    for (const auto &[known, field] : options) {
+        if (name == QLatin1String(known))
+            return field;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -132,13 +195,22 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList &arguments
     }
     for (; i < arguments.size(); ++i) {
         const QString &option = arguments.at(i);
-        if (i + 1 >= arguments.size()) {
-            *error = QStringLiteral("unknown option or missing value: %1").arg(option);
+        QString ServiceOptions::*text = textOption(option);
+        const NumberOption *number = numberOption(option);
+        if (!text && !number) {
+            *error = QStringLiteral("unknown option: %1").arg(option);
             return std::nullopt;
         }
-        const QString value = arguments.at(++i);
-        if (!readTextOption(options, option, value) && !readNumberOption(options, option, value)) {
-            *error = QStringLiteral("unknown option or bad value: %1 %2").arg(option, value);
+        if (i + 1 >= arguments.size()) {
+            *error = number ? QStringLiteral("%1 needs %2").arg(option, takes(*number))
+                            : QStringLiteral("%1 needs a value").arg(option);
+            return std::nullopt;
+        }
+        const QString &value = arguments.at(++i);
+        if (text) {
+            options.*text = value;
+        } else if (!readNumberOption(options, *number, value)) {
+            *error = QStringLiteral("%1 takes %2, not %3").arg(option, takes(*number), value);
             return std::nullopt;
         }
     }
@@ -153,28 +225,20 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList &arguments
 
 QString ServiceOptions::usage()
 {
-    return QStringLiteral(
+    QString text = QStringLiteral(
         "usage: morvantelo-service [--db FILE] [--listen ADDR] [--port N] [--tls-cert F --tls-key F]\n"
         "                          [--page-size N] [--key-max-age SECONDS] [--update-policy FILE] [--threads N]\n"
         "                          [limits...]\n"
         "       morvantelo-service account add NAME [--db FILE]   (password read from standard input)\n"
-        "--port 0 picks a free port; --key-max-age 0 accepts keys of any age.\n"
-        "Limits (SIZE in bytes, or with K, M or G; defaults in brackets):\n"
-        "  --max-body SIZE [32M]            largest request body\n"
-        "  --max-header SIZE [32K]          request line and headers together\n"
-        "  --header-timeout S [10]          for the request line and headers to arrive\n"
-        "  --transfer-timeout S [30]        for a body or a reply, plus its size at --min-rate\n"
-        "  --min-rate SIZE [32K]            slowest transfer accepted, per second\n"
-        "  --keep-alive-timeout S [5]       an idle connection waits this long\n"
-        "  --keep-alive-max N [100]         requests on one connection\n"
-        "  --max-connections N [512]        connections at once\n"
-        "  --buffer-budget SIZE [256M]      request and reply bytes held for all connections\n"
-        "  --max-nodes N [500]              record nodes of one kind in one message\n"
-        "  --max-reply SIZE [page size x 3M] payload of one reply\n"
-        "  --max-attributes N [16]          attributes of one element of a message\n"
-        "  --max-depth N [32]               nesting of the elements of a message\n"
-        "  --parse-timeout S [10]           for reading one message\n"
-        "  --password-checks N [4]          slow password hashes at once (16 MiB each)\n");
+        "Numbers, with their range and [default] (S in seconds; SIZE in bytes, or with K, M or G):\n");
+    for (const NumberOption &option : numberOptions()) {
+        const char *placeholder = option.unit == Unit::Bytes ? "SIZE" : option.unit == Unit::Seconds ? "S" : "N";
+        const QString name = QLatin1String(option.name) + QLatin1Char(' ') + QLatin1String(placeholder);
+        const QString bounds =
+            range(option) + QLatin1String(" [") + QLatin1String(option.defaultValue) + QLatin1Char(']');
+        text += QStringLiteral("  %1 %2 %3\n").arg(name, -22).arg(bounds, -26).arg(QLatin1String(option.help));
+    }
+    return text;
 }
 
 QString ServiceOptions::defaultDatabase()

@@ -15,6 +15,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -44,31 +46,47 @@ QString param(const httplib::Request &request, const char *name)
     return QString::fromStdString(request.get_param_value(name));
 }
 
+// A form body as far as it is read: a body past the limit is read no further than the limit.
+struct ReadBody
+{
+    QByteArray bytes;
+    bool complete = false;
+    bool tooLarge = false;
+};
+
+// The body is read here rather than by the HTTP layer, whose own limit for form bodies is far
+// below a phase-2 message with photos, and whose answer past it is a bare error status.
+ReadBody readBody(const httplib::Request &request, const httplib::ContentReader &reader, qint64 limit)
+{
+    ReadBody body;
+    // A body stated longer than the limit is too large however much of it comes; past the service's
+    // body limit the HTTP layer reads none of it.
+    body.tooLarge = QByteArray::fromStdString(request.get_header_value("Content-Length")).toLongLong() > limit;
+    body.complete = reader([&](const char *data, size_t length) {
+        const qint64 room = limit - body.bytes.size();
+        body.bytes.append(data, static_cast<qsizetype>(std::min<qint64>(room, static_cast<qint64>(length))));
+        if (static_cast<qint64>(length) > room) {
+            body.tooLarge = true;
+            return false;
+        }
+        return true;
+    });
+    return body;
+}
+
 // Runs one web method: a refusal becomes a failure envelope with its text in the request's
 // language; a fault of the server is logged (never with the request's fields) and reported.
-// The body is read here rather than by the HTTP layer, whose own limit for form bodies is far
-// below a phase-2 message with photos.
 template <class Body>
 void answer(const httplib::Request &request, httplib::Response &response, const httplib::ContentReader &reader,
             qint64 maxBodyBytes, Body &&body)
 {
-    QByteArray bytes;
-    // A declared length over the limit is refused by the HTTP layer before any byte is read.
-    bool tooLarge = QByteArray::fromStdString(request.get_header_value("Content-Length")).toLongLong() > maxBodyBytes;
-    const bool complete = reader([&](const char *data, size_t length) {
-        if (bytes.size() + static_cast<qint64>(length) > maxBodyBytes) {
-            tooLarge = true;
-            return false;
-        }
-        bytes.append(data, static_cast<qsizetype>(length));
-        return true;
-    });
-    if (!complete || tooLarge) {
-        sendEnvelope(response,
-                     Envelope::failure(ServiceTexts::text(tooLarge ? Text::TooLarge : Text::Unreadable, QString())));
+    const ReadBody read = readBody(request, reader, maxBodyBytes);
+    if (!read.complete || read.tooLarge) {
+        sendEnvelope(response, Envelope::failure(
+                                   ServiceTexts::text(read.tooLarge ? Text::TooLarge : Text::Unreadable, QString())));
         return;
     }
-    const std::optional<FormBody> form = FormBody::parse(bytes);
+    const std::optional<FormBody> form = FormBody::parse(read.bytes);
     const QString language = form ? form->value(QStringLiteral("language")) : QString();
     try {
         if (!form)
@@ -96,14 +114,28 @@ Text signUpNotice(Accounts::AddResult result)
         return Text::SignUpCommaInName;
     case Accounts::AddResult::ControlInName:
         return Text::SignUpControlInName;
+    case Accounts::AddResult::FormatInName:
+        return Text::SignUpFormatInName;
     case Accounts::AddResult::BlankAroundName:
         return Text::SignUpBlankAroundName;
     case Accounts::AddResult::ShortPassword:
         return Text::SignUpShortPassword;
+    case Accounts::AddResult::LongPassword:
+        return Text::SignUpLongPassword;
     case Accounts::AddResult::Taken:
         return Text::SignUpTaken;
+    case Accounts::AddResult::TakenInOtherCase:
+        return Text::SignUpTakenInOtherCase;
     }
     return Text::ServerFault;
+}
+
+// The language of a form cut short, from the fields that came whole before the cut: a browser
+// sends the terms page's hidden language field first.
+QString leadingLanguage(const QByteArray &start)
+{
+    const std::optional<FormBody> fields = FormBody::parse(start.left(std::max<qsizetype>(start.lastIndexOf('&'), 0)));
+    return fields ? fields->value(QStringLiteral("language")) : QString();
 }
 
 QByteArray required(const FormBody &form, const char *name)
@@ -142,9 +174,11 @@ ServiceServer::~ServiceServer() = default;
 int ServiceServer::bind()
 {
     const std::string host = m_options.listen.toStdString();
+    errno = 0;
     const int port = m_options.port == 0                            ? m_server->bind_to_any_port(host)
                      : m_server->bind_to_port(host, m_options.port) ? m_options.port
                                                                     : -1;
+    m_bindError = port > 0 ? 0 : errno;
     if (port > 0)
         m_server->setBacklog(m_options.limits.maxConnections);
     return port;
@@ -194,7 +228,11 @@ void ServiceServer::routes()
     m_server->Get("/Downloads.aspx", [this](const Request &q, Response &r) {
         sendPage(r, 200, Pages::downloads(param(q, "Language"), m_policy.versions(QString()).latest));
     });
-    m_server->Post("/Register", [this](const Request &q, Response &r) { registerAccount(q, r); });
+    m_server->Get("/AboutUs.aspx", [](const Request &q, Response &r) {
+        sendPage(r, 200, Pages::about(param(q, "L"), QStringLiteral(MVT_SERVICE_VERSION)));
+    });
+    m_server->Post("/Register",
+                   [this](const Request &q, Response &r, const ContentReader &c) { registerAccount(q, c, r); });
 
     // The web methods answer a body over the limit themselves (see answer()), with an envelope.
     m_server->set_error_handler([](const Request &, Response &r) {
@@ -281,9 +319,17 @@ void ServiceServer::viewRecipe(const httplib::Request &request, httplib::Respons
     sendPage(response, 200, Pages::recipe(linked->recipe, linked->language));
 }
 
-void ServiceServer::registerAccount(const httplib::Request &request, httplib::Response &response)
+void ServiceServer::registerAccount(const httplib::Request &request, const httplib::ContentReader &reader,
+                                    httplib::Response &response)
 {
-    const std::optional<FormBody> form = FormBody::parse(QByteArray::fromStdString(request.body));
+    const ReadBody read = readBody(request, reader, std::min(Accounts::signUpFormBytes, m_options.limits.maxBodyBytes));
+    if (read.tooLarge || !read.complete) {
+        const QString language = leadingLanguage(read.bytes);
+        const Text notice = read.tooLarge ? Text::SignUpFormTooLarge : Text::Unreadable;
+        sendPage(response, read.tooLarge ? 413 : 400, Pages::terms(language, ServiceTexts::text(notice, language)));
+        return;
+    }
+    const std::optional<FormBody> form = FormBody::parse(read.bytes);
     const QString language = form ? form->value(QStringLiteral("language")) : QString();
     if (!form) {
         sendPage(response, 400, Pages::terms(language, ServiceTexts::text(Text::NotUtf8, language)));
@@ -291,7 +337,8 @@ void ServiceServer::registerAccount(const httplib::Request &request, httplib::Re
     }
     const Accounts::AddResult result =
         m_accounts.add(form->value(QStringLiteral("name")), form->value(QStringLiteral("password")));
-    const int status = result == Accounts::AddResult::Added ? 200 : result == Accounts::AddResult::Taken ? 409 : 400;
+    const bool taken = result == Accounts::AddResult::Taken || result == Accounts::AddResult::TakenInOtherCase;
+    const int status = result == Accounts::AddResult::Added ? 200 : taken ? 409 : 400;
     sendPage(response, status, Pages::terms(language, ServiceTexts::text(signUpNotice(result), language)));
 }
 

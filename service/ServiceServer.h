@@ -31,8 +31,10 @@ public:
     ServiceServer(const ServiceOptions &options, const UpdatePolicy &policy);
     ~ServiceServer();
 
-    // Binds the listening socket; answers the port, or -1 when it cannot be bound.
+    // Binds the listening socket; answers the port, or -1 when it cannot be bound, with the system's
+    // error number in bindError().
     int bind();
+    int bindError() const { return m_bindError; }
     // Serves until stop(); false when the server could not run.
     bool listen();
     // Ends listen(), whether it is running already or called later; listen() must be called.
@@ -49,7 +51,8 @@ private:
                          httplib::Response &response);
     void downloadRecipe(const httplib::Request &request, httplib::Response &response);
     void viewRecipe(const httplib::Request &request, httplib::Response &response);
-    void registerAccount(const httplib::Request &request, httplib::Response &response);
+    void registerAccount(const httplib::Request &request, const httplib::ContentReader &reader,
+                         httplib::Response &response);
     qint64 verifiedAccount(const FormBody &form, const httplib::Request &request);
 
     ServiceOptions m_options;
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<TlsContext> m_tls;
     std::unique_ptr<FrontServer> m_server;
     std::unique_ptr<ConnectionFront> m_front;
+    int m_bindError = 0;
     std::atomic<bool> m_stopRequested = false;
     std::atomic<bool> m_listenEnded = false;
 };

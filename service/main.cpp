@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -43,14 +44,24 @@ int addAccount(const ServiceOptions &options)
     case Accounts::AddResult::ControlInName:
         std::fprintf(stderr, "an account name must not hold a control character\n");
         return 1;
+    case Accounts::AddResult::FormatInName:
+        std::fprintf(stderr, "an account name must not hold an invisible character (a zero-width character or a "
+                             "direction mark)\n");
+        return 1;
     case Accounts::AddResult::BlankAroundName:
         std::fprintf(stderr, "an account name must not begin or end with a space\n");
         return 1;
     case Accounts::AddResult::ShortPassword:
         std::fprintf(stderr, "a password needs at least 8 characters\n");
         return 1;
+    case Accounts::AddResult::LongPassword:
+        std::fprintf(stderr, "a password must not be longer than 1024 characters\n");
+        return 1;
     case Accounts::AddResult::Taken:
         std::fprintf(stderr, "an account with this name exists already\n");
+        return 1;
+    case Accounts::AddResult::TakenInOtherCase:
+        std::fprintf(stderr, "an account with this name in other capital or small letters exists already\n");
         return 1;
     }
     return 1;
@@ -81,8 +92,9 @@ int serve(const ServiceOptions &options)
     ServiceServer server(options, policy);
     const int port = server.bind();
     if (port < 0) {
-        std::fprintf(stderr, "morvantelo-service: cannot listen on %s:%d\n", options.listen.toUtf8().constData(),
-                     options.port);
+        const char *reason = server.bindError() == EADDRINUSE ? ": the address is in use" : "";
+        std::fprintf(stderr, "morvantelo-service: cannot listen on %s:%d%s\n", options.listen.toUtf8().constData(),
+                     options.port, reason);
         return 2;
     }
     std::printf("morvantelo-service listening on %s:%d\n", options.listen.toUtf8().constData(), port);

@@ -1,7 +1,9 @@
 #include "BrowserScript.h"
 #include "PublishedRecipe.h"
+#include "app/AppDelegate.h"
 #include "service/ServiceProcess.h"
 #include "service/SyncCalls.h"
+#include "shell/BottomBar.h"
 #include "sync/MorvanteloWebServices.h"
 #include "sync/ProductSite.h"
 #include "sync/RecipeLinkMail.h"
@@ -12,7 +14,8 @@
 using namespace mvt;
 
 // The pages a user opens from the program, in Debian's headless Chromium driven over its DevTools
-// protocol: the terms of use with the sign-up form, and a mailed recipe's web link.
+// protocol: the terms of use with the sign-up form, a mailed recipe's web link and the maker's page
+// that the footer links to.
 class TestBrowserPages : public QObject
 {
     Q_OBJECT
@@ -24,6 +27,8 @@ private slots:
     void signUpRefusalNamesItsReason();
     void recipePageLeavesOutEstimatesNeverEntered_data();
     void recipePageLeavesOutEstimatesNeverEntered();
+    void footerLinkOpensTheMakersPage_data();
+    void footerLinkOpensTheMakersPage();
 
 private:
     QTemporaryDir m_dir;
@@ -39,6 +44,7 @@ void TestBrowserPages::initTestCase()
     m_service = std::make_unique<test::ServiceProcess>(m_dir.filePath(QStringLiteral("service.db")));
     QVERIFY(m_service->start());
     qputenv("MORVANTELO_SITE_URL", m_service->baseUrl().toUtf8());
+    qputenv("MORVANTELO_MAKER_URL", m_service->baseUrl().toUtf8());
 }
 
 void TestBrowserPages::signUpInTheBrowserThenTheProgramUsesTheAccount()
@@ -144,6 +150,48 @@ void TestBrowserPages::recipePageLeavesOutEstimatesNeverEntered()
         QVERIFY2(text.contains(line), qPrintable(text));
     for (const QString &label : leftOut)
         QVERIFY2(!text.contains(label), qPrintable(text));
+}
+
+void TestBrowserPages::footerLinkOpensTheMakersPage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("version");
+    QTest::newRow("English") << "en"
+                             << "en"
+                             << "About Software Kelvaro"
+                             << "The current version of Morvantelo is";
+    QTest::newRow("Spanish") << "es"
+                             << "es"
+                             << "Acerca de Software Kelvaro" << QString::fromUtf8("La versión actual de Morvantelo es");
+    QTest::newRow("Portuguese") << "pt"
+                                << "pt"
+                                << "Sobre a Software Kelvaro" << QString::fromUtf8("A versão atual do Morvantelo é");
+    QTest::newRow("another language reads English") << "de"
+                                                    << "en"
+                                                    << "About Software Kelvaro"
+                                                    << "The current version of Morvantelo is";
+}
+
+// "Software Kelvaro" in the footer links to the maker's page in the UI language; it names the maker
+// and the version that the footer shows beside the link.
+void TestBrowserPages::footerLinkOpensTheMakersPage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, shown);
+    QFETCH(QString, heading);
+    QFETCH(QString, version);
+    const QJsonObject page = test::BrowserScript::browse(
+        {QStringLiteral("show"), BottomBar::aboutPageUrl(language),
+         test::BrowserScript::screenshot(QStringLiteral("about-page-%1.png").arg(language))});
+    QCOMPARE(page.value("status").toInt(), 200);
+    QCOMPARE(page.value("lang").toString(), shown);
+    QCOMPARE(page.value("heading").toString(), heading);
+    QCOMPARE(page.value("title").toString(), heading);
+    const QString text = page.value("text").toString();
+    QVERIFY2(text.contains(version + QLatin1Char(' ') + QLatin1String(AppDelegate::kAppVersion) + QLatin1Char('.')),
+             qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestBrowserPages)

@@ -41,12 +41,14 @@ public:
         m_process.start();
         if (!m_process.waitForStarted(5000))
             return false;
-        static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+        // The port is the number after the address's last colon; the line end shows it came whole.
+        static const QRegularExpression listening(QStringLiteral("listening on (\\S+):(\\d+)\n"));
         while (m_process.waitForReadyRead(10000)) {
             m_output += m_process.readAllStandardOutput();
             const QRegularExpressionMatch match = listening.match(QString::fromUtf8(m_output));
             if (match.hasMatch()) {
-                m_port = match.captured(1).toInt();
+                m_host = match.captured(1);
+                m_port = match.captured(2).toInt();
                 qputenv("MORVANTELO_SERVICE_URL", baseUrl().toUtf8());
                 return true;
             }
@@ -72,6 +74,15 @@ public:
 
     QByteArray errors() { return m_process.readAllStandardError(); }
 
+    // The status the service ended with by itself, or -1 while it runs or when a signal ended it.
+    int exitCode()
+    {
+        m_process.waitForFinished(10000);
+        return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit
+                   ? m_process.exitCode()
+                   : -1;
+    }
+
     // The service's resident memory now, and its peak since it started or since resetPeak(), in KiB;
     // -1 when it cannot be read.
     qint64 residentKiB() const { return statusKiB("VmRSS"); }
@@ -84,7 +95,13 @@ public:
     }
 
     int port() const { return m_port; }
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    // The address the service listens on, as given to --listen.
+    QString host() const { return m_host; }
+    QString baseUrl() const
+    {
+        const QString host = m_host.contains(QLatin1Char(':')) ? QLatin1Char('[') + m_host + QLatin1Char(']') : m_host;
+        return QStringLiteral("http://%1:%2").arg(host).arg(m_port);
+    }
     QString url(const QString &path) const { return baseUrl() + path; }
 
     // The account command, with the password on standard input; answers its exit status.
@@ -123,6 +140,7 @@ private:
     QStringList m_options;
     QProcess m_process;
     QByteArray m_output;
+    QString m_host = QStringLiteral("127.0.0.1");
     int m_port = 0;
 };
 

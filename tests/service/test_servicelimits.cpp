@@ -68,6 +68,10 @@ private slots:
     void clientGroup();
     void limitOptions_data();
     void limitOptions();
+    void badValueNamesTheRange_data();
+    void badValueNamesTheRange();
+    void helpGivesEachRange_data();
+    void helpGivesEachRange();
 };
 
 void TestServiceLimits::framing_data()
@@ -478,6 +482,70 @@ void TestServiceLimits::limitOptions()
         // Without --max-reply a reply has room for a full page at the photo cap.
         QCOMPARE(limits.replyLimit(20), 60 * ServiceLimits::mib);
     }
+}
+
+void TestServiceLimits::badValueNamesTheRange_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("too shallow") << QStringList{"--max-depth", "4"}
+                                 << "--max-depth takes a number from 8 to 10000, not 4";
+    QTest::newRow("too few attributes") << QStringList{"--max-attributes", "7"}
+                                        << "--max-attributes takes a number from 8 to 10000, not 7";
+    QTest::newRow("too few nodes") << QStringList{"--max-nodes", "4"}
+                                   << "--max-nodes takes a number from 5 to 1000000, not 4";
+    QTest::newRow("port past the last") << QStringList{"--port", "70000"}
+                                        << "--port takes a number from 0 to 65535, not 70000";
+    QTest::newRow("seconds") << QStringList{"--parse-timeout", "0"}
+                             << "--parse-timeout takes a number of seconds from 1 to 86400, not 0";
+    QTest::newRow("size with an unknown unit")
+        << QStringList{"--max-body", "8Q"} << "--max-body takes a size from 1K to 4G, not 8Q";
+    QTest::newRow("value missing") << QStringList{"--db", "x", "--max-depth"}
+                                   << "--max-depth needs a number from 8 to 10000";
+    QTest::newRow("unknown option") << QStringList{"--max-dept", "40"} << "unknown option: --max-dept";
+}
+
+// A value out of range says what the option takes instead of leaving the user to guess.
+void TestServiceLimits::badValueNamesTheRange()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QString message;
+    QVERIFY(!ServiceOptions::parse(arguments, &message));
+    QCOMPARE(message, error);
+}
+
+void TestServiceLimits::helpGivesEachRange_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("range");
+    QTest::newRow("port") << "--port N"
+                          << "0 to 65535 [8733]";
+    QTest::newRow("key age") << "--key-max-age S"
+                             << "0 to 315360000 [900]";
+    QTest::newRow("depth") << "--max-depth N"
+                           << "8 to 10000 [32]";
+    QTest::newRow("attributes") << "--max-attributes N"
+                                << "8 to 10000 [16]";
+    QTest::newRow("nodes") << "--max-nodes N"
+                           << "5 to 1000000 [500]";
+    QTest::newRow("body") << "--max-body SIZE"
+                          << "1K to 4G [32M]";
+    QTest::newRow("budget") << "--buffer-budget SIZE"
+                            << "1M to 64G [256M]";
+}
+
+// --help gives the range of an option on that option's own line.
+void TestServiceLimits::helpGivesEachRange()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, range);
+    const QStringList lines = ServiceOptions::usage().split(QLatin1Char('\n'));
+    const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QString &text) {
+        return text.trimmed().startsWith(option + QLatin1Char(' '));
+    });
+    QVERIFY2(line != lines.cend(), qPrintable(ServiceOptions::usage()));
+    QVERIFY2(line->contains(QLatin1Char(' ') + range + QLatin1Char(' ')), qPrintable(*line));
 }
 
 QTEST_GUILESS_MAIN(TestServiceLimits)

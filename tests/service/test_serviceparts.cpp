@@ -6,6 +6,7 @@
 #include "service/LinkKey.h"
 #include "service/MessageReader.h"
 #include "service/Pages.h"
+#include "service/PasswordHash.h"
 #include "service/RecipeFingerprint.h"
 #include "service/RecordStore.h"
 #include "service/RequestRefused.h"
@@ -72,6 +73,9 @@ private slots:
     void credentialKey();
     void accountRules_data();
     void accountRules();
+    void namesLikeAnExistingOne_data();
+    void namesLikeAnExistingOne();
+    void earlierLookAlikeAccountsKeepSigningIn();
     void sessionsExpire();
     void expiredSessionsArePurged();
     void photosMoveOutOfOlderFiles();
@@ -223,12 +227,20 @@ void TestServiceParts::accountRules_data()
                                           << "12345678" << int(R::BlankAroundName);
     QTest::newRow("control character") << "co\tok"
                                        << "12345678" << int(R::ControlInName);
+    QTest::newRow("zero-width space") << QString::fromUtf8("ali\u200bce") << "12345678" << int(R::FormatInName);
+    QTest::newRow("right-to-left override") << QString::fromUtf8("\u202eecila") << "12345678" << int(R::FormatInName);
+    QTest::newRow("soft hyphen") << QString::fromUtf8("ali\u00adce") << "12345678" << int(R::FormatInName);
+    QTest::newRow("format character past the first plane")
+        << QString::fromUtf8("alice\U000e0041") << "12345678" << int(R::FormatInName);
+    QTest::newRow("letters past the first plane") << QString::fromUtf8("cook\U0001d49c") << "12345678" << int(R::Added);
     QTest::newRow("name too long") << QString(65, QLatin1Char('n')) << "12345678" << int(R::LongName);
     QTest::newRow("64 characters, not bytes") << QString(64, QChar(0xe9)) << "12345678" << int(R::Added);
     QTest::newRow("seven characters") << "cook"
                                       << "1234567" << int(R::ShortPassword);
     QTest::newRow("eight characters, not bytes") << "cook"
                                                  << "ééééééé" << int(R::ShortPassword);
+    QTest::newRow("1024 characters, not bytes") << "cook" << QString(1024, QChar(0xe9)) << int(R::Added);
+    QTest::newRow("1025 characters") << "cook" << QString(1025, QLatin1Char('p')) << int(R::LongPassword);
 }
 
 void TestServiceParts::accountRules()
@@ -257,6 +269,58 @@ void TestServiceParts::accountRules()
     for (const QString &file : {QStringLiteral("s.sqlite"), QStringLiteral("s.sqlite-wal")}) {
         QVERIFY2(QFile::exists(dir.filePath(file)), qPrintable(file));
         QCOMPARE(QFile::permissions(dir.filePath(file)) & others, QFileDevice::Permissions());
+    }
+}
+
+void TestServiceParts::namesLikeAnExistingOne_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("result");
+    using R = Accounts::AddResult;
+    QTest::newRow("the same name") << "alice" << int(R::Taken);
+    QTest::newRow("a capital first") << "Alice" << int(R::TakenInOtherCase);
+    QTest::newRow("all capitals") << "ALICE" << int(R::TakenInOtherCase);
+    QTest::newRow("capitals beyond ASCII") << QString::fromUtf8("MARÍA JOSÉ") << int(R::TakenInOtherCase);
+    QTest::newRow("capitals of another script") << QString::fromUtf8("ΣΟΦΊΑ") << int(R::TakenInOtherCase);
+    QTest::newRow("another accent is another name") << QString::fromUtf8("alicé") << int(R::Added);
+    QTest::newRow("a longer name") << "alice2" << int(R::Added);
+}
+
+// The account name is what a recipient reads in a mail: one that differs from an existing one only
+// in capital letters would pass for it.
+void TestServiceParts::namesLikeAnExistingOne()
+{
+    QFETCH(QString, name);
+    QFETCH(int, result);
+    QTemporaryDir dir;
+    ServiceDatabase db(dir.filePath(QStringLiteral("s.sqlite")));
+    Accounts accounts(db);
+    for (const char *existing : {"alice", "maría josé", "σοφία"})
+        QCOMPARE(int(accounts.add(QString::fromUtf8(existing), QStringLiteral("12345678"))),
+                 int(Accounts::AddResult::Added));
+    QCOMPARE(int(accounts.add(name, QStringLiteral("other-password"))), result);
+    QCOMPARE(accounts.verify(name, QStringLiteral("other-password")).outcome,
+             result == int(Accounts::AddResult::Added) ? Accounts::Outcome::Accepted : Accounts::Outcome::Refused);
+}
+
+// Names that an earlier release took side by side stay what they were: each signs in with its own
+// password, and only with it.
+void TestServiceParts::earlierLookAlikeAccountsKeepSigningIn()
+{
+    QTemporaryDir dir;
+    ServiceDatabase db(dir.filePath(QStringLiteral("s.sqlite")));
+    const QStringList names{QStringLiteral("alice"), QStringLiteral("Alice"), QString::fromUtf8("ali\u200bce")};
+    for (const QString &name : names) {
+        Statement insert(db.handle(), "INSERT INTO accounts(name, password_hash, created) VALUES(?, ?, 0)");
+        insert.bind(1, name);
+        insert.bind(2, QString::fromLatin1(PasswordHash::make(QStringLiteral("password of ") + name)));
+        QVERIFY(insert.run());
+    }
+    Accounts accounts(db);
+    for (const QString &name : names) {
+        QCOMPARE(accounts.verify(name, QStringLiteral("password of ") + name).outcome, Accounts::Outcome::Accepted);
+        QCOMPARE(accounts.verify(name, QStringLiteral("password of alice")).outcome,
+                 name == QLatin1String("alice") ? Accounts::Outcome::Accepted : Accounts::Outcome::Refused);
     }
 }
 

@@ -34,6 +34,10 @@ private slots:
     void signUpAsABrowserPosts();
     void signUpRefusalNamesItsReason_data();
     void signUpRefusalNamesItsReason();
+    void lookAlikeNamesAreRefused_data();
+    void lookAlikeNamesAreRefused();
+    void longSignUpFormsGetTheTermsPage_data();
+    void longSignUpFormsGetTheTermsPage();
     void repeatedFailuresWait();
     void rightPasswordClearsTheFailures();
     void oldKeysRefused();
@@ -203,6 +207,99 @@ void TestServiceWeb::signUpRefusalNamesItsReason()
     const QString page = QString::fromStdString(result->body);
     QVERIFY2(page.contains(QLatin1String("<p id=\"notice\"><b>") + notice.toHtmlEscaped() + QLatin1String("</b></p>")),
              qPrintable(page));
+    QVERIFY(page.contains(QLatin1String("<form method=\"post\" action=\"/Register\">")));
+}
+
+void TestServiceWeb::lookAlikeNamesAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("small letters") << "look alike"
+                                   << "en" << 409
+                                   << "An account with this name exists already, written with other capital or small "
+                                      "letters.";
+    QTest::newRow("capitals, Spanish")
+        << "LOOK ALIKE"
+        << "es" << 409
+        << QString::fromUtf8("Ya existe una cuenta con este nombre, escrito con otras mayúsculas o minúsculas.");
+    QTest::newRow("zero-width space, Portuguese")
+        << QString::fromUtf8("Look\u200b Alike") << "pt" << 400
+        << QString::fromUtf8("O nome da conta não pode conter caracteres invisíveis, como espaços de largura zero ou "
+                             "marcas de direção.");
+    QTest::newRow("direction override")
+        << QString::fromUtf8("\u202eekilA kooL") << "en" << 400
+        << "The account name must not hold invisible characters, such as zero-width spaces or direction marks.";
+}
+
+// Neither the terms page's form nor the account command takes a name that reads as an existing one.
+void TestServiceWeb::lookAlikeNamesAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, language);
+    QFETCH(int, status);
+    QFETCH(QString, notice);
+    static bool added = false;
+    if (!added)
+        QCOMPARE(addAccount(QStringLiteral("Look Alike"), QStringLiteral("secret-look")), QStringLiteral("200"));
+    added = true;
+    const std::string body = "name=" + Formatters::formatStringForURL(name).toStdString() +
+                             "&password=secret-long&language=" + language.toStdString();
+    const httplib::Result result = post("/Register", body);
+    QVERIFY(result);
+    QCOMPARE(result->status, status);
+    const QString page = QString::fromStdString(result->body);
+    QVERIFY2(page.contains(QLatin1String("<p id=\"notice\"><b>") + notice.toHtmlEscaped() + QLatin1String("</b></p>")),
+             qPrintable(page));
+    QCOMPARE(m_service->addAccount(name, QStringLiteral("secret-long")), 1);
+    ResponseParser parser;
+    const WSResponse owner = askOnce(SyncCalls(QStringLiteral("Look Alike"), QStringLiteral("secret-look")),
+                                     Messages::recipesPage(), parser);
+    QVERIFY2(owner.success(), qPrintable(owner.message()));
+}
+
+void TestServiceWeb::longSignUpFormsGetTheTermsPage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("password of 9,000 characters") << "long typist" << QString(9000, QLatin1Char('p')) << "en" << 400
+                                                  << "The password must not be longer than 1024 characters.";
+    QTest::newRow("password of 1,025 characters, Portuguese")
+        << "long typist" << QString(1025, QLatin1Char('p')) << "pt" << 400
+        << QString::fromUtf8("A palavra-passe não pode ter mais de 1024 caracteres.");
+    QTest::newRow("password of 100,000 characters, Spanish")
+        << "long typist" << QString(100000, QLatin1Char('p')) << "es" << 413
+        << QString::fromUtf8("El formulario es demasiado grande: el nombre puede tener hasta 64 caracteres y la "
+                             "contraseña hasta 1024.");
+    // Four UTF-8 bytes each, written as %XX: the largest form the rules allow still fits.
+    QTest::newRow("longest name and password in four-byte characters")
+        << QString::fromUtf8("\U0001f372").repeated(64) << QString::fromUtf8("\U0001f511").repeated(1024) << "en" << 200
+        << "The account has been created. Enter its name and password in the program's settings.";
+}
+
+// The form is posted as a browser posts it, its hidden language field first; the answer is the terms
+// page with a notice that says what is too long, in the page's language.
+void TestServiceWeb::longSignUpFormsGetTheTermsPage()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, language);
+    QFETCH(int, status);
+    QFETCH(QString, notice);
+    const std::string body = "language=" + language.toStdString() +
+                             "&name=" + Formatters::formatStringForURL(name).toStdString() +
+                             "&password=" + Formatters::formatStringForURL(password).toStdString();
+    const httplib::Result result = post("/Register", body);
+    QVERIFY(result);
+    QCOMPARE(result->status, status);
+    const QString page = QString::fromStdString(result->body);
+    QVERIFY2(page.contains(QLatin1String("<html lang=\"") + language + QLatin1Char('"')), qPrintable(page.left(300)));
+    QVERIFY2(page.contains(QLatin1String("<p id=\"notice\"><b>") + notice.toHtmlEscaped() + QLatin1String("</b></p>")),
+             qPrintable(page.left(2000)));
     QVERIFY(page.contains(QLatin1String("<form method=\"post\" action=\"/Register\">")));
 }
 
