@@ -33,7 +33,8 @@ public:
     // Replaces the critical message box for the launch's failures (tests answer it).
     void setFailureReporter(AppDelegate::FailureReporter reporter);
 
-    // nullopt when this start goes on as the running program (its launch finishes once the event loop
+    // Chooses the language of the start (see AppDelegate::launchLanguage), then: nullopt when this start goes
+    // on as the running program (its launch finishes once the event loop
     // runs); otherwise the status to exit with: 0 after a hand-over, 1 after a failure.
     std::optional<int> start();
 

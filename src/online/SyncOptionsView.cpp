@@ -198,7 +198,7 @@ void SyncOptionsView::arm(Step step)
         try {
             (this->*step)();
         } catch (const DatabaseError &error) {
-            failWith(error.text());
+            failWith(error.userText());
         }
     });
 }
