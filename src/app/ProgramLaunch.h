@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -32,6 +33,9 @@ public:
 
     // Replaces the critical message box for the launch's failures (tests answer it).
     void setFailureReporter(AppDelegate::FailureReporter reporter);
+    // Replaces the system's preferred languages, which choose the language of the start when the database
+    // gives none (tests give their own; Qt reads the system's once per process).
+    void setSystemLanguages(const QStringList &uiLanguages) { m_systemLanguages = uiLanguages; }
 
     // Chooses the language of the start (see AppDelegate::launchLanguage), then: nullopt when this start goes
     // on as the running program (its launch finishes once the event loop
@@ -53,6 +57,7 @@ private:
     QString m_argument;
     ScreenRegistration m_registerScreens;
     AppDelegate::FailureReporter m_reportFailure;
+    std::optional<QStringList> m_systemLanguages;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<AppDelegate> m_delegate;
 };

@@ -43,6 +43,7 @@ QString DatabaseError::userText() const
         return Resource::Form_DatabaseDiskFull();
     case Cause::ReadOnly:
     case Cause::NoPermission:
+    case Cause::NotAFolder:
         return Resource::Form_DatabaseReadOnly();
     case Cause::Locked:
         return Resource::Form_DatabaseLocked();
@@ -64,6 +65,8 @@ QString DatabaseError::launchText(const QString &dataFolder, const QString &data
         return Resource::format(Resource::Form_LaunchDiskFull(), {folder});
     case Cause::NoPermission:
         return Resource::format(Resource::Form_LaunchNoPermission(), {folder});
+    case Cause::NotAFolder:
+        return Resource::format(Resource::Form_LaunchNotAFolder(), {folder});
     case Cause::ReadOnly:
         return Resource::format(Resource::Form_LaunchDatabaseReadOnly(), {file});
     case Cause::Locked:
@@ -109,6 +112,9 @@ DatabaseError::Cause DatabaseError::causeOfErrno(int error)
     case EPERM:
     case EROFS:
         return Cause::NoPermission;
+    case EEXIST:
+    case ENOTDIR:
+        return Cause::NotAFolder;
     default:
         return Cause::Unknown;
     }

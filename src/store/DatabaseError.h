@@ -26,6 +26,8 @@ public:
         CannotOpen,
         // No permission to write the data folder (a file operation of the program's own).
         NoPermission,
+        // A file stands where the data folder should be.
+        NotAFolder,
     };
 
     explicit DatabaseError(const QString &text, Cause cause = Cause::Unknown);
