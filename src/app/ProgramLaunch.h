@@ -38,8 +38,8 @@ public:
     void setSystemLanguages(const QStringList &uiLanguages) { m_systemLanguages = uiLanguages; }
 
     // Chooses the language of the start (see AppDelegate::launchLanguage), then: nullopt when this start goes
-    // on as the running program (its launch finishes once the event loop
-    // runs); otherwise the status to exit with: 0 after a hand-over, 1 after a failure.
+    // on as the running program (its launch finishes once the event loop runs); otherwise the status to exit
+    // with: 0 after a hand-over, 1 after a failure.
     std::optional<int> start();
 
     // Exists after a start() that answered nullopt.
