@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev libsqlite3-dev libcurl4-openssl-dev libsecret-1-dev libcpp-httplib-dev libssl-dev libpng-dev
+    qt6-base-dev qt6-translations-l10n libsqlite3-dev libcurl4-openssl-dev libsecret-1-dev libcpp-httplib-dev libssl-dev libpng-dev
     fonts-liberation2 xdg-utils ca-certificates
 )
 # The format check, PDF text, the screens benchmark's display, the keyring session, the browser pages.

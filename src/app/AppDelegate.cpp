@@ -2,6 +2,7 @@
 
 #include "app/CustomApplication.h"
 #include "app/DesktopUpdaterUi.h"
+#include "app/QtTranslations.h"
 #include "app/RecipeLinkImport.h"
 #include "platform/Alerts.h"
 #include "platform/MacAddress.h"
@@ -51,12 +52,16 @@ AppDelegate::AppDelegate(SecretStore &secrets, QObject *parent)
       m_updateFirstCheckMs(Updater::firstCheckMs), m_updateNextCheckMs(Updater::nextCheckMs)
 {
     ShellController::setInstance(this);
-    if (auto *application = qobject_cast<CustomApplication *>(QCoreApplication::instance()))
+    if (auto *application = qobject_cast<CustomApplication *>(QCoreApplication::instance())) {
         connect(application, &CustomApplication::updateCheckRequested, this, &AppDelegate::startUpdateCheck);
+        application->setDatabaseFailureHandler([this](const DatabaseError &error) { showDatabaseFailure(error); });
+    }
 }
 
 AppDelegate::~AppDelegate()
 {
+    if (auto *application = qobject_cast<CustomApplication *>(QCoreApplication::instance()))
+        application->setDatabaseFailureHandler({});
     // Workers of the import and the update checks end before the store they report to.
     delete std::exchange(m_linkImport, nullptr);
     qDeleteAll(findChildren<Updater *>(Qt::FindDirectChildrenOnly));
@@ -83,7 +88,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     } catch (const DatabaseError &error) {
         qCritical("%s", qPrintable(error.text()));
         m_startUpWindow.reset();
-        m_reportFailure(error.text());
+        m_reportFailure(error.launchText(DatabaseFile::dataFolder(), DatabaseFile::databasePath()));
         return false;
     }
     m_linkImport = new RecipeLinkImport(
@@ -159,19 +164,46 @@ void AppDelegate::setLanguage()
         inspectOptions();
     }
     m_appLanguage = m_options->language().value_or(QStringLiteral("en"));
-    Resource::setLanguage(m_appLanguage);
+    applyLanguage(m_appLanguage);
 }
 
 bool AppDelegate::updateOptions()
 {
-    if (!m_options->unloadData())
-        return false;
+    try {
+        if (!m_options->unloadData())
+            return false;
+    } catch (const DatabaseError &) {
+        // The record holds what was not stored; every later reader gets the stored row instead.
+        inspectOptions();
+        throw;
+    }
     m_appLanguage = m_options->language().value_or(QString());
     if (!isKnownLanguage(m_appLanguage))
         setLanguage();
-    Resource::setLanguage(m_appLanguage);
+    applyLanguage(m_appLanguage);
     populateMainMenu();
     return true;
+}
+
+void AppDelegate::applyLanguage(const QString &code)
+{
+    Resource::setLanguage(code);
+    QtTranslations::followCatalogue();
+}
+
+QString AppDelegate::launchLanguage(const std::optional<QString> &stored, const QStringList &uiLanguages)
+{
+    if (stored && isKnownLanguage(*stored))
+        return *stored;
+    const QStringList preferred = preferredLanguages(uiLanguages);
+    const auto known = std::find_if(preferred.cbegin(), preferred.cend(), isKnownLanguage);
+    return known == preferred.cend() ? QStringLiteral("en") : *known;
+}
+
+void AppDelegate::showDatabaseFailure(const DatabaseError &error)
+{
+    QWidget *window = m_startUpWindow ? m_startUpWindow->mainWindow() : nullptr;
+    Alerts::current().showSheet(window, Alerts::Style::Warning, error.userText(), Resource::Form_OK());
 }
 
 bool AppDelegate::inspectSettings()

@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace mvt {
 
 class Database;
+class DatabaseError;
 class LocalStore;
 class Option;
 class RecipeLinkImport;
@@ -55,6 +57,8 @@ public:
     void initializeDatabase();
     void inspectOptions();
     void setLanguage();
+    // Stores the options row and takes its language; a database failure re-reads the stored row and
+    // is raised again.
     [[nodiscard]] bool updateOptions();
     bool inspectSettings();
     // An account is set but the credential store could not be read for its password (locked, refusing,
@@ -102,6 +106,13 @@ public:
     // The system's preferred languages reduced to base codes, without the C and POSIX locales, with the three
     // of the program appended.
     static QStringList preferredLanguages(const QStringList &uiLanguages);
+    // The language of the texts shown before the options row is read (a launch failure among them): the
+    // stored one when it is one of the program's, else the first of the program's among the system's.
+    static QString launchLanguage(const std::optional<QString> &stored, const QStringList &uiLanguages);
+    // The catalogue's texts and Qt's own in that language.
+    static void applyLanguage(const QString &code);
+    // The alert of a data operation that failed while the program runs, on the main window.
+    void showDatabaseFailure(const DatabaseError &error);
 
 signals:
     void secundaryWindow();

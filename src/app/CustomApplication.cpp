@@ -20,7 +20,21 @@ bool CustomApplication::notify(QObject *receiver, QEvent *event)
         return QApplication::notify(receiver, event);
     } catch (const DatabaseError &error) {
         qCritical("%s", qPrintable(error.text()));
+        databaseFailed(error);
         return true;
+    }
+}
+
+// The alert is shown outside the failed handler's own code; a failure of the handler itself is only
+// logged, so one failure never turns into a chain of alerts.
+void CustomApplication::databaseFailed(const DatabaseError &error)
+{
+    if (!m_databaseFailureHandler)
+        return;
+    try {
+        m_databaseFailureHandler(error);
+    } catch (const DatabaseError &again) {
+        qCritical("%s", qPrintable(again.text()));
     }
 }
 

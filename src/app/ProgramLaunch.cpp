@@ -2,8 +2,10 @@
 
 #include "platform/SingleInstance.h"
 #include "shell/StartUpWindowController.h"
+#include "store/DatabaseFile.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTimer>
 #include <QWidget>
 
@@ -27,6 +29,9 @@ void ProgramLaunch::setFailureReporter(AppDelegate::FailureReporter reporter)
 
 std::optional<int> ProgramLaunch::start()
 {
+    // The failures of the start are shown before the options row is read.
+    AppDelegate::applyLanguage(AppDelegate::launchLanguage(
+        DatabaseFile::storedLanguage(), m_systemLanguages.value_or(QLocale::system().uiLanguages())));
     m_instance = std::make_unique<SingleInstance>();
     if (!m_instance->tryBecomePrimary()) {
         if (m_instance->lockFailure().isEmpty() && m_instance->handOver(m_argument))

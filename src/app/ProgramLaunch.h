@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -32,9 +33,13 @@ public:
 
     // Replaces the critical message box for the launch's failures (tests answer it).
     void setFailureReporter(AppDelegate::FailureReporter reporter);
+    // Replaces the system's preferred languages, which choose the language of the start when the database
+    // gives none (tests give their own; Qt reads the system's once per process).
+    void setSystemLanguages(const QStringList &uiLanguages) { m_systemLanguages = uiLanguages; }
 
-    // nullopt when this start goes on as the running program (its launch finishes once the event loop
-    // runs); otherwise the status to exit with: 0 after a hand-over, 1 after a failure.
+    // Chooses the language of the start (see AppDelegate::launchLanguage), then: nullopt when this start goes
+    // on as the running program (its launch finishes once the event loop runs); otherwise the status to exit
+    // with: 0 after a hand-over, 1 after a failure.
     std::optional<int> start();
 
     // Exists after a start() that answered nullopt.
@@ -52,6 +57,7 @@ private:
     QString m_argument;
     ScreenRegistration m_registerScreens;
     AppDelegate::FailureReporter m_reportFailure;
+    std::optional<QStringList> m_systemLanguages;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<AppDelegate> m_delegate;
 };

@@ -66,14 +66,21 @@ void RecipeLinkImport::downloadFinished(const std::optional<WebServices::Page> &
 {
     --m_running;
     std::optional<int> added;
+    QString failure = Resource::Form_RecipeNotAvailable();
     if (page) {
         Alerts::current().runPanel(Alerts::Style::Informational, Resource::Form_LoadRecipe(), QString(),
                                    Resource::Form_OK(), QString());
-        added = addRecipeFrom(page->body);
+        // A recipe that the database could not take is there all the same: the user is told why it is
+        // not added rather than that it does not exist.
+        try {
+            added = addRecipeFrom(page->body);
+        } catch (const DatabaseError &error) {
+            qCritical("%s", qPrintable(error.text()));
+            failure = error.userText();
+        }
     }
     Alerts::current().showSheet(m_window(), Alerts::Style::Informational,
-                                added ? Resource::Form_RecipeLoaded() : Resource::Form_RecipeNotAvailable(),
-                                Resource::Form_OK());
+                                added ? Resource::Form_RecipeLoaded() : failure, Resource::Form_OK());
     emit importEnded(added.value_or(-1));
 }
 
@@ -85,18 +92,13 @@ std::optional<int> RecipeLinkImport::addRecipeFrom(const QByteArray &bytes)
         qWarning("The shared recipe is not available");
         return std::nullopt;
     }
-    try {
-        Database &db = m_store.database();
-        SharedRecipeParser parser([&db] { return db.updateLastId(); }, db.deviceIdentifier());
-        const std::optional<RecipeData> recipe = parser.parse(page);
-        if (!recipe)
-            return std::nullopt;
-        m_store.addRecipe(*recipe, true);
-        return recipe->primaryKey();
-    } catch (const DatabaseError &error) {
-        qCritical("%s", qPrintable(error.text()));
+    Database &db = m_store.database();
+    SharedRecipeParser parser([&db] { return db.updateLastId(); }, db.deviceIdentifier());
+    const std::optional<RecipeData> recipe = parser.parse(page);
+    if (!recipe)
         return std::nullopt;
-    }
+    m_store.addRecipe(*recipe, true);
+    return recipe->primaryKey();
 }
 
 } // namespace mvt

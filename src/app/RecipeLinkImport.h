@@ -46,6 +46,7 @@ signals:
 
 private:
     void downloadFinished(const std::optional<WebServices::Page> &page);
+    // A page that holds no recipe gives none; a failure to store it raises DatabaseError.
     std::optional<int> addRecipeFrom(const QByteArray &bytes);
 
     LocalStore &m_store;

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 #include <algorithm>
@@ -263,13 +264,15 @@ void ShoppListView::tableViewSelectionDidChange(int row)
     // A press on the edit bullet selects its row too; the bullet edits the item and ticks nothing.
     if (m_itemsTableView->pressedColumn() == EditColumn)
         return;
+    // The row shows the new mark only once it is stored; a failed store leaves the row as it was, and
+    // unselected, so the next click on it tries again.
+    const auto unselect = qScopeGuard([this] { m_itemsTableView->clearSelection(); });
     ItemRow &item = m_itemsList[row];
-    item.completed = !item.completed;
     LocalStore &store = m_app.store();
-    store.updateItem(item.item, item.itemId, item.shoppingListId, item.deviceId, item.completed ? 1 : 0);
+    store.updateItem(item.item, item.itemId, item.shoppingListId, item.deviceId, item.completed ? 0 : 1);
+    item.completed = !item.completed;
     store.inspectShoppingList(m_shoppingList);
     reloadTable();
-    m_itemsTableView->clearSelection();
 }
 
 void ShoppListView::layoutFrames()

@@ -204,8 +204,7 @@ void AccountSettings::updateInDatabase()
     AppDelegate *delegate = controller();
     if (!delegate->updateOptions()) {
         // The keyring refused the password: staying here keeps what the user typed.
-        Alerts::current().showSheet(window(), Alerts::Style::Warning,
-                                    QStringLiteral("The password could not be stored in the desktop's keyring."),
+        Alerts::current().showSheet(window(), Alerts::Style::Warning, Resource::Form_KeyringNotStored(),
                                     Resource::Form_OK());
         return;
     }

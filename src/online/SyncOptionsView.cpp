@@ -204,7 +204,7 @@ void SyncOptionsView::arm(Step step)
         try {
             (this->*step)();
         } catch (const DatabaseError &error) {
-            failWith(error.text());
+            failWith(error.userText());
         }
     });
 }

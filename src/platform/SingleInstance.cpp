@@ -2,11 +2,13 @@
 
 #include "store/DatabaseFile.h"
 #include "store/OwnerOnlyFiles.h"
+#include "texts/Resource.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -16,6 +18,10 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace mvt {
@@ -30,6 +36,30 @@ constexpr int ConnectWindowMs = 2000;
 constexpr int AnswerWindowMs = 15000;
 // A client that connects and never finishes its message is dropped.
 constexpr int ReadWindowMs = 10000;
+
+// Why a folder could not be made, in the user's words.
+QString creationFailure(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Resource::Form_NoPermissionToWrite();
+    case ENOSPC:
+    case EDQUOT:
+        return Resource::Form_DiskIsFull();
+    case EEXIST:
+    case ENOTDIR:
+        return Resource::Form_FileInTheWay();
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+QString lockFailureText(const QString &folder, const QString &reason)
+{
+    return Resource::format(Resource::Form_CannotLockDataFolder(), {QDir::toNativeSeparators(folder), reason});
+}
 
 int remaining(const QDeadlineTimer &deadline)
 {
@@ -62,8 +92,12 @@ bool SingleInstance::tryBecomePrimary()
     if (m_primary)
         return true;
     m_lockFailure.clear();
-    if (!QDir().mkpath(m_dataFolder)) {
-        m_lockFailure = QStringLiteral("Cannot create the data folder %1.").arg(QDir::toNativeSeparators(m_dataFolder));
+    std::error_code made;
+    std::filesystem::create_directories(QFile::encodeName(m_dataFolder).toStdString(), made);
+    if (made || !QFileInfo(m_dataFolder).isDir()) {
+        m_lockFailure =
+            Resource::format(Resource::Form_CannotCreateDataFolder(),
+                             {QDir::toNativeSeparators(m_dataFolder), creationFailure(made ? made.value() : ENOTDIR)});
         return false;
     }
     m_lock = std::make_unique<QLockFile>(QDir(m_dataFolder).filePath(QStringLiteral("morvantelo.lock")));
@@ -75,10 +109,8 @@ bool SingleInstance::tryBecomePrimary()
         // Without the lock a second copy could open the same database, so nothing goes on.
         if (error != QLockFile::LockFailedError)
             m_lockFailure =
-                QStringLiteral("Cannot lock the data folder %1 (%2).")
-                    .arg(QDir::toNativeSeparators(m_dataFolder), error == QLockFile::PermissionError
-                                                                     ? QStringLiteral("no permission to write there")
-                                                                     : QStringLiteral("the lock file is unusable"));
+                lockFailureText(m_dataFolder, error == QLockFile::PermissionError ? Resource::Form_NoPermissionToWrite()
+                                                                                  : Resource::Form_LockFileUnusable());
         return false;
     }
     m_primary = true;
@@ -101,10 +133,8 @@ bool SingleInstance::handOver(const QString &messageOrEmpty)
     // A lock whose process has ended is taken over wherever the folder is writable, so in a writable
     // folder the holder is a running copy.
     const bool writable = QFileInfo(m_dataFolder).isWritable();
-    m_lockFailure = QStringLiteral("Cannot lock the data folder %1 (%2).")
-                        .arg(QDir::toNativeSeparators(m_dataFolder),
-                             writable ? QStringLiteral("another Morvantelo holds its lock and does not answer")
-                                      : QStringLiteral("no permission to write there"));
+    m_lockFailure = lockFailureText(m_dataFolder, writable ? Resource::Form_LockHolderSilent()
+                                                           : Resource::Form_NoPermissionToWrite());
     return false;
 }
 

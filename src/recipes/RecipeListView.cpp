@@ -4,6 +4,8 @@
 #include "recipes/RecipeRows.h"
 #include "shell/HeaderView.h"
 #include "store/Category.h"
+#include "store/Database.h"
+#include "store/DatabaseError.h"
 #include "store/Ingredient.h"
 #include "store/LocalStore.h"
 #include "store/Recipe.h"
@@ -43,10 +45,24 @@ void RecipeListView::addRecord()
     m_app.changeViewWithTag(kRecipeTag, recordCount() - 1);
 }
 
+// The recipe goes with its ingredients and categories or not at all, and its photo only once the rows are
+// gone; a failure leaves the list showing the recipes as they are stored.
 void RecipeListView::deleteRecord(int row)
 {
     LocalStore &store = m_app.store();
     const std::shared_ptr<Recipe> recipe = store.recipes()->at(row);
+    try {
+        store.database().inTransaction([&] { deleteRecipeRows(recipe); });
+    } catch (const DatabaseError &) {
+        store.inspectRecipesList();
+        reloadData();
+        throw;
+    }
+}
+
+void RecipeListView::deleteRecipeRows(const std::shared_ptr<Recipe> &recipe)
+{
+    LocalStore &store = m_app.store();
     store.inspectRec(recipe);
     const auto ingredients = store.ingredientsByRecipe();
     for (auto k = ingredients->size() - 1; k >= 0; --k)
@@ -56,10 +72,9 @@ void RecipeListView::deleteRecord(int row)
     for (auto k = categories->size() - 1; k >= 0; --k)
         store.removeCategory(categories->at(k));
     store.inspectCategories();
-    const auto photo = LocalStore::photoFileName(recipe->primaryKey(), recipe->deviceId());
+    if (const auto photo = LocalStore::photoFileName(recipe->primaryKey(), recipe->deviceId()))
+        store.database().afterCommit([&store, name = *photo] { store.deleteImageNamed(name); });
     store.removeRecipe(recipe);
-    if (photo)
-        store.deleteImageNamed(*photo);
 }
 
 void RecipeListView::openRecord(int row)

@@ -2,9 +2,12 @@
 
 #include "shell/DeleteModeListScreen.h"
 
+#include <memory>
+
 namespace mvt {
 
 class AppDelegate;
+class Recipe;
 
 // The recipe list screen (view tag 1): every recipe by name with the day it was last shared. A row
 // opens its recipe, New adds one and opens it, delete mode deletes a recipe with its ingredients,
@@ -25,6 +28,8 @@ protected:
     void openRecord(int row) override;
 
 private:
+    void deleteRecipeRows(const std::shared_ptr<Recipe> &recipe);
+
     AppDelegate &m_app;
 };
 

@@ -153,6 +153,7 @@ private:
     void drawImage();
     void showRecipeValues();
     void reloadRecipeData();
+    void showStoredRecipe();
     void finishEditing();
     void setFieldsEditable(bool editable);
     bool checkEstimates();

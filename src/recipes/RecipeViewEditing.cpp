@@ -12,6 +12,8 @@
 #include "shell/HeaderView.h"
 #include "shell/ScreenDialogs.h"
 #include "store/Category.h"
+#include "store/Database.h"
+#include "store/DatabaseError.h"
 #include "store/DatabaseFile.h"
 #include "store/EstimateCheck.h"
 #include "store/Ingredient.h"
@@ -275,7 +277,8 @@ void RecipeView::saveRecord()
     if (m_recipe->dirty())
         store.recipeHasBeenModified(m_recipe);
     m_recipe->unloadData();
-    m_photo.commit(m_recipe);
+    // The photo file changes only once the rows of the save are stored.
+    store.database().afterCommit([this] { m_photo.commit(m_recipe); });
     m_recipe->loadData();
     showRecipeValues();
 }
@@ -319,9 +322,16 @@ void RecipeView::saveActionSelector()
         ScreenDialogs::instance().showAlert(this, Resource::Form_IntroduceIngredientCorrectly());
         return;
     }
-    saveIngredients();
-    saveRecord();
-    saveCategories();
+    try {
+        m_app.store().database().inTransaction([this] {
+            saveIngredients();
+            saveRecord();
+            saveCategories();
+        });
+    } catch (const DatabaseError &) {
+        showStoredRecipe();
+        throw;
+    }
     m_imagePathField->clear();
     leaveEditingHeader();
     finishEditing();
@@ -350,6 +360,15 @@ void RecipeView::cancelActionSelector()
     reloadRecipeData();
     m_imagePathField->clear();
     layoutFrames();
+}
+
+// A save that failed wrote nothing: the edit ends as Cancel ends it, and the screen shows the recipe as
+// it is stored. Categories added with "+" during the edit were stored at once and stay.
+void RecipeView::showStoredRecipe()
+{
+    m_recipe->reload();
+    m_newCategoriesList.clear();
+    cancelActionSelector();
 }
 
 void RecipeView::reloadRecipeData()

@@ -5,6 +5,7 @@
 #include "shell/Frame.h"
 #include "shell/LabelStyle.h"
 #include "shell/ShellController.h"
+#include "texts/Resource.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -43,7 +44,7 @@ BottomBar::BottomBar(const QString &backColor, const QString &textColor, QWidget
     boxPalette.setColor(QPalette::Window, AppColors::colorWithHexColorString(backColor));
     m_bottomBarBox->setPalette(boxPalette);
 
-    m_noticeStartLabel = noticeLabel(QStringLiteral("Designed and built by"), text, Qt::AlignHCenter, m_bottomBarBox);
+    m_noticeStartLabel = noticeLabel(Resource::Form_FooterDesignedBy(), text, Qt::AlignHCenter, m_bottomBarBox);
 
     m_skLabel = new DSClickableURLTextField(m_bottomBarBox);
     styleFooterLabel(m_skLabel, text, Qt::AlignLeft);
@@ -51,7 +52,7 @@ BottomBar::BottomBar(const QString &backColor, const QString &textColor, QWidget
     m_skLabel->setStringValue(QStringLiteral("Software Kelvaro"),
                               aboutPageUrl(controller ? controller->appLanguage() : QString()));
 
-    m_noticeEndLabel = noticeLabel(QStringLiteral(". All rights reserved."), text, Qt::AlignLeft, m_bottomBarBox);
+    m_noticeEndLabel = noticeLabel(Resource::Form_FooterRightsReserved(), text, Qt::AlignLeft, m_bottomBarBox);
 
     const QString version = controller ? controller->appVersion() : QString();
     m_versionLabel = noticeLabel(QStringLiteral("- Version ") + version, text, Qt::AlignLeft, m_bottomBarBox);

@@ -18,7 +18,7 @@ namespace mvt {
 Database::Database(const QString &path)
 {
     if (sqlite3_open(path.toUtf8().constData(), &m_db) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        const DatabaseMessage message(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
         sqlite3_close(m_db);
         m_db = nullptr;
         throw DatabaseError::open(message);
@@ -32,9 +32,9 @@ Database::~Database()
     sqlite3_close(m_db);
 }
 
-QString Database::errorMessage() const
+DatabaseMessage Database::errorMessage() const
 {
-    return QString::fromUtf8(sqlite3_errmsg(m_db));
+    return DatabaseMessage(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
 }
 
 void Database::execute(const char *sql)
@@ -53,6 +53,18 @@ bool Database::hasColumn(const char *table, const char *column)
             return true;
     }
     return false;
+}
+
+// Every release's seed has these tables; a file without them (an empty file opens as a database with no
+// tables at all) is not the user's database, and nothing may be written into it.
+void Database::requireSeedTables()
+{
+    for (const char *table :
+         {"ShoppingListItems", "ShoppingListItemHistory", "Recipes", "RecipeIngredients", "RecipeCategories",
+          "ShoppingLists", "DeletedRecipes", "DeletedShoppingLists", "Filters", "Options", "TableIds"}) {
+        if (!hasTable(table))
+            throw DatabaseError::damaged(QStringLiteral("no such table: %1").arg(QLatin1String(table)));
+    }
 }
 
 // A column that cannot even be prepared (its table is missing) is an upgrade step that did not finish.
@@ -88,6 +100,7 @@ bool Database::hasVersionRow()
 // one that fails leaves the file as it was.
 void Database::upgradeSchema()
 {
+    requireSeedTables();
     if (!hasVersionRow())
         inTransaction([this] { addVersionedColumns(); });
     addLaterTables();

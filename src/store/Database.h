@@ -43,7 +43,7 @@ public:
     Database &operator=(const Database &) = delete;
 
     sqlite3 *handle() const { return m_db; }
-    QString errorMessage() const;
+    DatabaseMessage errorMessage() const;
 
     // Brings an older schema to the current one and creates the tables made at every start.
     void upgradeSchema();
@@ -74,6 +74,7 @@ private:
     bool hasTable(const char *table);
     bool hasColumn(const char *table, const char *column);
     bool hasVersionRow();
+    void requireSeedTables();
     // The columns and the Version row of the one versioned upgrade.
     void addVersionedColumns();
     void addColumn(const char *sql);

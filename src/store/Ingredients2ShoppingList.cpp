@@ -28,7 +28,7 @@ struct Match
     QString quantity;
 };
 
-void run(Statement &statement, DatabaseError (*failure)(const QString &))
+void run(Statement &statement, DatabaseError (*failure)(const DatabaseMessage &))
 {
     if (!statement.run())
         throw failure(statement.errorMessage());

@@ -194,7 +194,7 @@ signals:
     void ingredientsSent(int viewOrigin, int listIndex);
 
 private:
-    using Failure = DatabaseError (*)(const QString &);
+    using Failure = DatabaseError (*)(const DatabaseMessage &);
     // Prepares, binds and runs one statement; a step that does not finish raises failure.
     void execute(const char *sql, const std::function<void(Statement &)> &bind, Failure failure);
     // The same with the statement kept on the connection, for what a synchronization runs per record.

@@ -161,9 +161,12 @@ void LocalStore::inspectRecCategories(const std::shared_ptr<Recipe> &recipe)
         list->append(std::make_shared<Category>(query.columnInt(0), *recipe, m_db));
 }
 
+// The id is taken in the same transaction as the row, so a recipe that cannot be stored leaves the
+// counter as it was.
 void LocalStore::addRecipe()
 {
-    const int id = Recipe::insertNewRecipeIntoDatabase(m_db, Resource::language());
+    int id = 0;
+    m_db.inTransaction([&] { id = Recipe::insertNewRecipeIntoDatabase(m_db, Resource::language()); });
     appendAnnounced(QStringLiteral("recipes"), *m_recipes, std::make_shared<Recipe>(id, m_db, m_db.deviceIdentifier()));
 }
 

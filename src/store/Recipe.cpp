@@ -22,6 +22,12 @@ constexpr std::array<const char *, 6> kLazyColumns = {
 Recipe::Recipe(int primaryKey, Database &db, const QString &device)
     : m_db(db), m_primaryKey(primaryKey), m_deviceId(device)
 {
+    readShortFields();
+    m_dirty = false;
+}
+
+void Recipe::readShortFields()
+{
     auto read = m_db.cached("SELECT RecipeName, SyncVersion, SharedDate FROM Recipes "
                             "WHERE RecipeId = ? AND DeviceId = ?");
     read->bind(1, m_primaryKey);
@@ -33,6 +39,14 @@ Recipe::Recipe(int primaryKey, Database &db, const QString &device)
     } else {
         setRecipeName(QStringLiteral("No recipe name"));
     }
+}
+
+void Recipe::reload()
+{
+    dropLazyFields();
+    m_recipeCommentsHTML.reset();
+    m_preparationHTML.reset();
+    readShortFields();
     m_dirty = false;
 }
 
@@ -147,6 +161,11 @@ void Recipe::unloadData()
             throw DatabaseError::unload(m_db.errorMessage());
         m_dirty = false;
     }
+    dropLazyFields();
+}
+
+void Recipe::dropLazyFields()
+{
     m_recipeComments.reset();
     m_preparation.reset();
     m_language.reset();

@@ -26,6 +26,9 @@ public:
     static int insertNewRecipeIntoDatabase(Database &db, const QString &deviceLang);
 
     void loadData();
+    // Forgets every change that is not stored: the record reads its row again as a new one of its key
+    // would (after a save that failed and was rolled back).
+    void reload();
     // Writes the fields it holds when dirty, then drops the lazily read ones.
     void unloadData();
     // Removes this row alone; ingredients, categories and the photo are the caller's.
@@ -64,6 +67,9 @@ public:
     void setModifiedSinceSync(std::optional<int> value);
 
 private:
+    void readShortFields();
+    void dropLazyFields();
+
     // The stored columns besides the name; each is written back only while the record holds it.
     enum HeldColumn : unsigned
     {

@@ -9,7 +9,7 @@ namespace mvt {
 Statement::Statement(sqlite3 *db, const char *sql) : m_db(db)
 {
     if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        const DatabaseMessage message(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
         sqlite3_finalize(m_stmt);
         throw DatabaseError::prepare(message);
     }
@@ -101,9 +101,9 @@ std::optional<int> Statement::columnOptionalInt(int column) const
     return columnInt(column);
 }
 
-QString Statement::errorMessage() const
+DatabaseMessage Statement::errorMessage() const
 {
-    return QString::fromUtf8(sqlite3_errmsg(m_db));
+    return DatabaseMessage(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
 }
 
 } // namespace mvt

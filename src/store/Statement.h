@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/DatabaseMessage.h"
+
 #include <QString>
 
 #include <optional>
@@ -40,7 +42,8 @@ public:
     std::optional<QString> columnOptionalText(int column) const; // NULL reads as absent
     std::optional<int> columnOptionalInt(int column) const;
 
-    QString errorMessage() const;
+    // The connection's text and result code of the last failure.
+    DatabaseMessage errorMessage() const;
     sqlite3_stmt *handle() const { return m_stmt; }
 
 private:

@@ -79,7 +79,7 @@ bool SynchronizerV2::storeWork(const std::function<void()> &work)
         return true;
     } catch (const DatabaseError &error) {
         qWarning("Synchronization stopped: %s", qPrintable(error.text()));
-        m_response = WSResponse(false, QString(), error.text(), QString());
+        m_response = WSResponse(false, QString(), error.userText(), QString());
         clearParsedRecords();
         return false;
     }
@@ -217,16 +217,16 @@ void SynchronizerV2::applyHistory()
 bool SynchronizerV2::applyReply(const std::function<void()> &apply)
 {
     return storeWork([&] {
-        std::optional<QString> failure;
+        std::optional<DatabaseError> failure;
         m_store.database().inTransaction([&] {
             try {
                 apply();
             } catch (const DatabaseError &error) {
-                failure = error.text();
+                failure = error;
             }
         });
         if (failure)
-            throw DatabaseError(*failure);
+            throw *failure;
     });
 }
 

@@ -164,9 +164,9 @@ void TestLaunch::unusableDataFolderIsReported()
     delegate.setFailureReporter([&reported](const QString &text) { reported.append(text); });
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Failed to create writable database")));
     QVERIFY(!delegate.applicationDidFinishLaunching());
-    QCOMPARE(reported.size(), 1);
-    QVERIFY2(reported[0].startsWith(QStringLiteral("Failed to create writable database file with message '")),
-             qPrintable(reported[0]));
+    QCOMPARE(reported, QStringList{QStringLiteral("Morvantelo cannot start: a file stands where its data folder %1 "
+                                                  "should be.")
+                                       .arg(blocker.fileName())});
     QVERIFY(!delegate.startUpWindow());
 }
 
@@ -250,10 +250,12 @@ void TestLaunch::emptyDatabaseFileIsReportedAndKept()
     QStringList reported;
     AppDelegate delegate(m_secrets);
     delegate.setFailureReporter([&reported](const QString &text) { reported.append(text); });
-    const QString text = QStringLiteral("Error: failed to unload with message 'no such table: ShoppingListItems'.");
-    QTest::ignoreMessage(QtCriticalMsg, qPrintable(text));
+    QTest::ignoreMessage(QtCriticalMsg, "Error: failed to unload with message 'no such table: ShoppingListItems'.");
     QVERIFY(!delegate.applicationDidFinishLaunching());
-    QCOMPARE(reported, QStringList{text});
+    QCOMPARE(
+        reported,
+        QStringList{
+            QStringLiteral("Morvantelo cannot start: its database file %1 is empty or damaged.").arg(databasePath())});
     QVERIFY(!delegate.startUpWindow());
     QVERIFY(QFile::exists(databasePath()));
     QCOMPARE(QFileInfo(databasePath()).size(), 0);
@@ -278,7 +280,7 @@ void TestLaunch::deviceIdThatCannotBeKeptFailsTheLaunch()
     const QString text = QStringLiteral("Error: failed to insert into the database with message 'disk full'.");
     QTest::ignoreMessage(QtCriticalMsg, qPrintable(text));
     QVERIFY(!delegate.applicationDidFinishLaunching());
-    QCOMPARE(reported, QStringList{text});
+    QCOMPARE(reported, QStringList{QStringLiteral("Morvantelo cannot start because of a database error: ") + text});
     QVERIFY(!delegate.startUpWindow());
     QVERIFY(!delegate.linkImport());
 }

@@ -64,6 +64,8 @@ private slots:
     void refusedKeyringStoresNothing_data();
     void refusedKeyringStoresNothing();
     void lockedKeyringKeepsTheSavedPassword();
+    void refusedKeyringIsToldInTheUiLanguage_data();
+    void refusedKeyringIsToldInTheUiLanguage();
     void termsLinkCarriesTheLanguage_data();
     void termsLinkCarriesTheLanguage();
     void tabMovesAccountPasswordLanguage();
@@ -292,6 +294,46 @@ void TestAccountSettings::lockedKeyringKeepsTheSavedPassword()
     QCOMPARE(keyring.entries[m_account], password);
     QVERIFY(m_delegate->inspectSettings());
     QCOMPARE(m_delegate->options()->password(), std::optional<QString>(password));
+}
+
+void TestAccountSettings::refusedKeyringIsToldInTheUiLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("english") << "en"
+                             << "The password could not be stored in the desktop's keyring.";
+    QTest::newRow("spanish") << "es"
+                             << QString::fromUtf8(
+                                    "No se ha podido guardar la contraseña en el llavero del escritorio.");
+    QTest::newRow("portuguese") << "pt"
+                                << QString::fromUtf8("Não foi possível guardar a senha no chaveiro da área "
+                                                     "de trabalho.");
+}
+
+void TestAccountSettings::refusedKeyringIsToldInTheUiLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, sheet);
+    m_delegate.reset();
+    test::MemorySecretStore keyring;
+    m_delegate = std::make_unique<AppDelegate>(keyring);
+    registerScreens(*m_delegate);
+    QVERIFY(m_delegate->applicationDidFinishLaunching());
+    m_delegate->options()->setLanguage(language);
+    QVERIFY(m_delegate->updateOptions());
+    keyring.refuseWrites = true;
+    test::RecordingAlerts alerts;
+
+    AccountSettings *settings = openSettings();
+    QVERIFY(settings);
+    QTest::keyClicks(settings->inputAccount(), m_account);
+    QTest::keyClicks(settings->inputPassword(), QStringLiteral("secret 12"));
+    QTest::mouseClick(settings->saveButton(), Qt::LeftButton);
+    QCOMPARE(alerts.sheets.size(), 1);
+    QCOMPARE(alerts.sheets.first().message, sheet);
+    QCOMPARE(alerts.sheets.first().button, Resource::Form_OK());
+    saveScreenshot(QStringLiteral("settings-keyring-refused-%1.png").arg(language));
+    m_delegate.reset();
 }
 
 void TestAccountSettings::termsLinkCarriesTheLanguage_data()

@@ -185,7 +185,8 @@ void TestSyncFailures::databaseFailureEndsRunWithItsText()
     QVERIFY(b.exec(QStringLiteral("CREATE TRIGGER injected BEFORE INSERT ON RecipeIngredients "
                                   "WHEN NEW.Quantity = '2 g' BEGIN SELECT RAISE(ABORT, 'injected failure'); END")));
     QCOMPARE(b.synchronize(0, alerts),
-             QStringLiteral("Error: failed to insert into the database with message 'injected failure'."));
+             QStringLiteral("Nothing was read or saved. The database reported: Error: failed to insert into the "
+                            "database with message 'injected failure'."));
     QCOMPARE(b.count("SELECT COUNT(*) FROM Recipes WHERE RecipeName = 'Bread 2'"), 0);
     QCOMPARE(b.count("SELECT COUNT(*) FROM RecipeIngredients WHERE Quantity = '2 g'"), 0);
     QVERIFY(b.exec(QStringLiteral("DROP TRIGGER injected")));

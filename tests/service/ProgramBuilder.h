@@ -109,7 +109,7 @@ private:
         int index = 0;
         (statement.bind(++index, values), ...);
         if (!statement.run())
-            qFatal("%s: %s", sql, qPrintable(statement.errorMessage()));
+            qFatal("%s: %s", sql, qPrintable(statement.errorMessage().text));
     }
 
     QTemporaryDir m_dir;

@@ -1,9 +1,11 @@
+#include "Screenshots.h"
 #include "platform/RecordingUrlOpener.h"
 #include "platform/UrlOpener.h"
 #include "shell/BottomBar.h"
 #include "shell/DSClickableURLTextField.h"
 #include "shell/RecordingController.h"
 #include "shell/ShellController.h"
+#include "texts/Resource.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -21,6 +23,8 @@ private slots:
     void framesAtWidth_data();
     void framesAtWidth();
     void texts();
+    void noticeInTheUiLanguage_data();
+    void noticeInTheUiLanguage();
     void linkKeepsTheLanguageItWasBuiltIn();
     void makerSiteFromTheEnvironment();
     void clickOpensTheAboutPage();
@@ -80,6 +84,42 @@ void TestFooter::texts()
     QCOMPARE(footer.versionLabel()->text(), QStringLiteral("- Version 1.2.2"));
     QVERIFY(!footer.noticeStartLabel()->text().isEmpty());
     QVERIFY(!footer.noticeEndLabel()->text().isEmpty());
+}
+
+void TestFooter::noticeInTheUiLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("english") << "en"
+                             << "Designed and built by"
+                             << ". All rights reserved.";
+    QTest::newRow("spanish") << "es" << QString::fromUtf8("Diseñado y creado por") << ". Derechos reserv.";
+    QTest::newRow("portuguese") << "pt"
+                                << "Projetado e criado por"
+                                << ". Direitos reservados.";
+}
+
+// The two halves of the notice stand around the maker's name in labels of fixed widths: each text is
+// in the UI language and fits its label whole.
+void TestFooter::noticeInTheUiLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    Resource::setLanguage(language);
+    BottomBar footer(QStringLiteral("333333"), QStringLiteral("FFFFFF"));
+    footer.resize(800, 22);
+    footer.show();
+    Resource::setLanguage(QStringLiteral("en"));
+    QCOMPARE(footer.noticeStartLabel()->text(), start);
+    QCOMPARE(footer.noticeEndLabel()->text(), end);
+    for (const QLabel *label : {footer.noticeStartLabel(), footer.noticeEndLabel()}) {
+        const int room = label->contentsRect().width();
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1: %2 > %3").arg(label->text()).arg(needed).arg(room)));
+    }
+    QVERIFY(test::saveScreenshot(&footer, QStringLiteral("footer-") + language));
 }
 
 void TestFooter::linkKeepsTheLanguageItWasBuiltIn()

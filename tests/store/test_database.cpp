@@ -80,7 +80,8 @@ void TestDatabase::unfinishedUpgradeStopsAndChangesNothing_data()
         << "ShoppingListItemHistory";
 }
 
-// A column that cannot be added is a step that did not finish; the user's file stays as it was.
+// A file without the tables the upgrade changes is no database of the program: it is called damaged before
+// any step runs, and the user's file stays as it was.
 void TestDatabase::unfinishedUpgradeStopsAndChangesNothing()
 {
     QFETCH(QByteArray, schema);
@@ -100,14 +101,13 @@ void TestDatabase::unfinishedUpgradeStopsAndChangesNothing()
     file.close();
 
     Database db(path);
-    if (!schema.isEmpty())
-        QTest::ignoreMessage(QtInfoMsg, "Field inserted");
     try {
         db.upgradeSchema();
         QFAIL("the upgrade of a database without its tables succeeded");
     } catch (const DatabaseError &error) {
         QCOMPARE(error.text(),
                  QStringLiteral("Error: failed to unload with message 'no such table: %1'.").arg(missingTable));
+        QCOMPARE(error.cause(), DatabaseError::Cause::Damaged);
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);

@@ -131,10 +131,11 @@ void TestCatalogue::verbatim()
 
 void TestCatalogue::everyKeyInEveryLanguage()
 {
-    // The 135 texts of the original tables come first, in their order; texts added since follow them.
-    QVERIFY2(r_Resource::keyCount >= 135, qPrintable(QString::number(r_Resource::keyCount)));
+    // The original tables come first, whole and in their order; the texts the program adds follow them.
+    constexpr int originalKeys = 135;
+    QVERIFY(r_Resource::keyCount > originalKeys);
     QCOMPARE(r_Resource::keyName(0), QStringLiteral("Form_File"));
-    QCOMPARE(r_Resource::keyName(134), QStringLiteral("Form_CreateAccount"));
+    QCOMPARE(r_Resource::keyName(originalKeys - 1), QStringLiteral("Form_CreateAccount"));
     QVERIFY(r_Resource::keyName(r_Resource::keyCount).isNull());
     const r_ResourceEN english;
     const r_ResourceES spanish;
@@ -150,7 +151,7 @@ void TestCatalogue::everyKeyInEveryLanguage()
     }
     QVERIFY(english.text(r_Resource::keyCount).isNull());
     QCOMPARE(spanish.text(0), QStringLiteral("Archivo"));
-    QCOMPARE(portuguese.text(134), QString::fromUtf8("Si você não tem uma conta Morvantelo, crie una "));
+    QCOMPARE(portuguese.text(originalKeys - 1), QString::fromUtf8("Si você não tem uma conta Morvantelo, crie una "));
 }
 
 void TestCatalogue::absentInTheBaseTable()

@@ -1,0 +1,38 @@
+#include "app/QtTranslations.h"
+
+#include "texts/Resource.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
+
+namespace mvt {
+
+bool QtTranslations::followCatalogue()
+{
+    // Owned by the application object, so it ends with it.
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed.data();
+    }
+    const QString language = Resource::language().toLower();
+    if (language == QLatin1String("en"))
+        return true;
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    // "pt" finds Qt's Brazilian Portuguese, the variant of the catalogue's own texts.
+    if (!translator->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        qWarning("Qt's own texts stay in English: no translation of them into \"%s\" is installed",
+                 qPrintable(language));
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
+}
+
+} // namespace mvt
