@@ -83,7 +83,7 @@ public:
     static constexpr char kAppId[] = "Mac-Intel-10.5";
     QString appId() const { return QString::fromLatin1(kAppId); }
     // The version sent to the web service and shown in the footer.
-    static constexpr char kAppVersion[] = "1.2.2";
+    static constexpr char kAppVersion[] = MVT_APP_VERSION;
 
     QString appVersion() const override { return QString::fromLatin1(kAppVersion); }
     Screen *currentScreen() const override;
