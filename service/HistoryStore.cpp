@@ -32,6 +32,49 @@ HistoryEntry entryAt(const Statement &row)
 
 } // namespace
 
+void HistoryStore::merge(qint64 account, const QList<HistoryEntry> &reported, const std::optional<HistoryMessageId> &id)
+{
+    if (id) {
+        // Only the device's last message can come again: what earlier ones carried is settled.
+        auto forget = m_db.statement("DELETE FROM history_receipts WHERE account = ? AND device = ? AND serial <> ?");
+        ServiceDatabase::bindInt64(*forget, 1, account);
+        forget->bind(2, id->device);
+        forget->bind(3, id->serial);
+        ServiceDatabase::run(*forget);
+    }
+    for (HistoryEntry entry : reported) {
+        if (id && !entry.deletion && entry.purchases > 0)
+            entry.purchases = unreceivedPurchases(account, *id, entry);
+        merge(account, entry);
+    }
+}
+
+int HistoryStore::unreceivedPurchases(qint64 account, const HistoryMessageId &id, const HistoryEntry &reported)
+{
+    int received = 0;
+    {
+        auto select = m_db.statement(
+            "SELECT purchases FROM history_receipts WHERE account = ? AND device = ? AND name = ? AND serial = ?");
+        ServiceDatabase::bindInt64(*select, 1, account);
+        select->bind(2, id.device);
+        select->bind(3, reported.name);
+        select->bind(4, id.serial);
+        if (select->next())
+            received = select->columnInt(0);
+    }
+    // The device counts on from what the message carried before, so a count that grew holds the earlier one.
+    auto upsert = m_db.statement(
+        "INSERT INTO history_receipts(account, device, name, serial, purchases) VALUES(?, ?, ?, ?, ?) "
+        "ON CONFLICT(account, device, name) DO UPDATE SET serial = excluded.serial, purchases = excluded.purchases");
+    ServiceDatabase::bindInt64(*upsert, 1, account);
+    upsert->bind(2, id.device);
+    upsert->bind(3, reported.name);
+    upsert->bind(4, id.serial);
+    upsert->bind(5, std::max(received, reported.purchases));
+    ServiceDatabase::run(*upsert);
+    return std::max(0, reported.purchases - received);
+}
+
 void HistoryStore::merge(qint64 account, const HistoryEntry &reported)
 {
     std::optional<HistoryEntry> stored = find(account, reported.name);

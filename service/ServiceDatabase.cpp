@@ -15,7 +15,8 @@ namespace {
 // deleted = 1 and its version, so that other devices learn of the deletion. Photos have a table of
 // rows of their own: in a table without row ids every look-up that passes a large row copies it
 // whole, so the records' rows stay small. A recipe's row keeps its copy's fingerprint, so that a
-// share finds the copies it publishes without reading them.
+// share finds the copies it publishes without reading them. A device's history message keeps, per name,
+// the purchases it carried under its number, so that the message sent again adds nothing twice.
 const char *const schema = R"sql(
 CREATE TABLE IF NOT EXISTS accounts(
     id INTEGER PRIMARY KEY,
@@ -88,6 +89,13 @@ CREATE TABLE IF NOT EXISTS history(
     creation_day INTEGER NOT NULL DEFAULT 0,
     deletion_day INTEGER,
     PRIMARY KEY(account, name)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS history_receipts(
+    account INTEGER NOT NULL REFERENCES accounts(id),
+    device TEXT NOT NULL,
+    name TEXT NOT NULL,
+    serial TEXT NOT NULL,
+    purchases INTEGER NOT NULL,
+    PRIMARY KEY(account, device, name)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS sessions(
     id TEXT PRIMARY KEY,
     account INTEGER NOT NULL REFERENCES accounts(id),

@@ -29,6 +29,9 @@ CREATE INDEX ShoppingListItemHistoryName ON ShoppingListItemHistory (ItemName);
 CREATE TABLE DeletedRecipes (RecipeId INTEGER, DeviceId TEXT, SyncVersion INTEGER);
 CREATE TABLE DeletedShoppingLists (ShoppingListId INTEGER, DeviceId TEXT, SyncVersion INTEGER);
 CREATE TABLE DeletedHistoryItems (ItemName TEXT, DeletedDate INTEGER);
+-- The number of the history message under way, kept until its answer is read: sent again with the
+-- same number, a message whose answer was lost is known to the service and counted once.
+CREATE TABLE HistoryMessage (Serial TEXT);
 CREATE TABLE Filters (CategoryName TEXT);
 CREATE TABLE Options (UserAccount TEXT, Password TEXT, Language TEXT);
 

@@ -117,6 +117,7 @@ void Database::addVersionedColumns()
 void Database::addLaterTables()
 {
     execute("CREATE TABLE IF NOT EXISTS DeletedHistoryItems (ItemName TEXT, DeletedDate INTEGER)");
+    execute("CREATE TABLE IF NOT EXISTS HistoryMessage (Serial TEXT)");
     execute("CREATE INDEX IF NOT EXISTS ShoppingListItemsKey ON ShoppingListItems (ItemId, ShoppingListId, DeviceId)");
 }
 

@@ -5,6 +5,8 @@
 #include "store/RowRead.h"
 #include "store/Statement.h"
 
+#include <QRandomGenerator>
+
 namespace mvt {
 
 namespace {
@@ -15,9 +17,29 @@ int dayOf(const std::optional<QString> &text)
 }
 } // namespace
 
+void LocalStore::numberHistoryMessage()
+{
+    {
+        Statement kept(m_db.handle(), "SELECT 1 FROM HistoryMessage");
+        if (readRow(kept))
+            return;
+    }
+    // Random rather than counted, so that a copy of this data folder never sends another message
+    // under a number of this one.
+    const QString serial = QString::number(QRandomGenerator::system()->generate64() >> 1);
+    execute(
+        "INSERT INTO HistoryMessage (Serial) VALUES (?)", [&](Statement &insert) { insert.bind(1, serial); },
+        &DatabaseError::insert);
+}
+
 LocalStore::SentHistory LocalStore::historySinceSync()
 {
     SentHistory sent;
+    {
+        Statement serial(m_db.handle(), "SELECT Serial FROM HistoryMessage");
+        if (readRow(serial))
+            sent.serial = serial.columnText(0);
+    }
     Statement purchases(m_db.handle(), "SELECT ItemName, PurchasesSinceSync FROM ShoppingListItemHistory "
                                        "WHERE PurchasesSinceSync > 0");
     while (readRow(purchases))
@@ -35,6 +57,10 @@ void LocalStore::applyHistoryReply(const QList<ItemHistoryData> &items, const Se
         for (auto item = items.crbegin(); item != items.crend(); ++item)
             updateHistoryItem(*item);
         deleteHistoryItemsDel(sent);
+        if (!sent.serial.isEmpty())
+            execute(
+                "DELETE FROM HistoryMessage WHERE Serial = ?", [&](Statement &remove) { remove.bind(1, sent.serial); },
+                &DatabaseError::remove);
     });
 }
 

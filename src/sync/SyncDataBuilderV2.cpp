@@ -227,7 +227,16 @@ QString SyncDataBuilderV2::buildShopListHistoryData()
     Statement deleted(m_db.handle(), "SELECT ItemName, DeletedDate FROM DeletedHistoryItems ORDER BY rowid");
     while (readRow(deleted))
         items += formatHistoryItem(deleted.columnText(0), QString(), QString(), deleted.columnText(1), QString(), 0);
-    return wrapped(QStringLiteral("ShopListItemHistory"), items);
+    Statement serial(m_db.handle(), "SELECT Serial FROM HistoryMessage");
+    if (!readRow(serial) || m_db.deviceIdentifier().isEmpty())
+        return wrapped(QStringLiteral("ShopListItemHistory"), items);
+    // The message's number, with the device that gave it: see LocalStore::numberHistoryMessage.
+    const QString element = QLatin1String("ShopListItemHistory Device='") +
+                            Formatters::formatStringForXmlAttribute(m_db.deviceIdentifier()) +
+                            QLatin1String("' Serial='") + serial.columnText(0) + QLatin1Char('\'');
+    if (items.isEmpty())
+        return QLatin1Char('<') + element + QLatin1String("/>");
+    return QLatin1Char('<') + element + QLatin1Char('>') + items + QLatin1String("</ShopListItemHistory>");
 }
 
 } // namespace mvt

@@ -41,6 +41,7 @@ public:
     static QString getImage(const QString &devId, int recipeNumber);
     static QString formatField(const QString &name, const QString &content);
 
+    // With the number of the message under way, when one is kept, and this computer's device identifier.
     QString buildShopListHistoryData();
     static QString formatHistoryItem(const QString &name, const QString &fstDate, const QString &lstDate,
                                      const QString &delDate, const QString &crDate, int quantity);

@@ -95,6 +95,7 @@ void SynchronizerV2::collectIphoneData()
         if (lists) {
             m_iphoneShoppingLists += m_builder.buildBasicData(QStringLiteral("ShoppingList"));
             // The counts are read with the text, so what the message carries is exactly what is settled.
+            m_store.numberHistoryMessage();
             m_iphoneShoppingListHistory = m_builder.buildShopListHistoryData();
             m_sentHistory = m_store.historySinceSync();
         }

@@ -27,6 +27,8 @@ private slots:
     void pagingSkipsWhatTheDeviceSent();
     void shopListsRoundTrip();
     void historyMerge();
+    void historyMessageSentAgain_data();
+    void historyMessageSentAgain();
     void phase2_data();
     void phase2();
     void endOfSession();
@@ -373,6 +375,52 @@ void TestSyncRules::historyMerge()
     // Deleting a name the service never had leaves no trace.
     names = send({Messages::historyItem("Bread", "", "", "20240111", "", 0)});
     QVERIFY(!names.contains("Bread"));
+}
+
+void TestSyncRules::historyMessageSentAgain_data()
+{
+    QTest::addColumn<QString>("first");  // "device:number" of the first message, empty for none
+    QTest::addColumn<QString>("second"); // the same for the second
+    QTest::addColumn<int>("qty");        // the purchases the second carries; the first carries 2
+    QTest::addColumn<int>("total");
+
+    QTest::newRow("sent again after its answer was lost") << "pc1:7"
+                                                          << "pc1:7" << 2 << 2;
+    QTest::newRow("sent again, one more bought since") << "pc1:7"
+                                                       << "pc1:7" << 3 << 3;
+    QTest::newRow("the device's next message") << "pc1:7"
+                                               << "pc1:8" << 1 << 3;
+    QTest::newRow("another device under the same number") << "pc1:7"
+                                                          << "pc2:7" << 2 << 4;
+    QTest::newRow("an earlier release numbers nothing") << ""
+                                                        << "" << 2 << 4;
+    QTest::newRow("a number that is no number is refused") << "pc1:7"
+                                                           << "pc1:7x" << 2 << 2;
+}
+
+void TestSyncRules::historyMessageSentAgain()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, qty);
+    QFETCH(int, total);
+
+    const SyncCalls calls = newAccount();
+    const auto send = [&](const QString &id, int purchases) {
+        const QStringList items{Messages::historyItem("Milk", "20240101", "20240102", "", "20240101", purchases)};
+        ResponseParser parser;
+        return askOnce(calls,
+                       id.isEmpty() ? Messages::history(items)
+                                    : Messages::numberedHistory(id.section(':', 0, 0), id.section(':', 1), items),
+                       parser)
+            .success();
+    };
+    QVERIFY(send(first, 2));
+    QCOMPARE(send(second, qty), !second.endsWith('x'));
+    ResponseParser parser;
+    QVERIFY(askOnce(calls, Messages::history({}), parser).success());
+    QCOMPARE(parser.shoppingListHistoryItems().size(), 1);
+    QCOMPARE(parser.shoppingListHistoryItems().constFirst().qty(), total);
 }
 
 void TestSyncRules::phase2_data()
