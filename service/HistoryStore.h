@@ -24,8 +24,10 @@ public:
     void merge(qint64 account, const QList<HistoryEntry> &reported, const std::optional<HistoryMessageId> &id);
     // One name a device reports: a deletion, or its purchases since that device's last synchronization.
     void merge(qint64 account, const HistoryEntry &reported);
-    // Every name with its total and days, deleted names with their deletion day, by name.
+    // Every name with its total, days and version, deleted names with their deletion day, by name.
     QList<HistoryEntry> all(qint64 account);
+    // Gives each name stored before names kept a version one from its account's counter.
+    void numberOlderNames();
 
 private:
     // The purchases of the name that the message adds; what it carried is kept with its number.

@@ -235,6 +235,8 @@ void MessageReader::readHistory(SyncMessage &message)
         if (!deleted.isEmpty())
             entry.deletion = number(deleted, Text::Unreadable, false);
         entry.purchases = number(attributes.value(QLatin1String("Qty")), Text::Unreadable, true);
+        if (attributes.hasAttribute(QLatin1String("Version")))
+            entry.version = number(attributes.value(QLatin1String("Version")), Text::Unreadable, false);
         message.history.append(entry);
         skip();
     }

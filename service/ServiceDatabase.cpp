@@ -1,5 +1,6 @@
 #include "service/ServiceDatabase.h"
 
+#include "service/HistoryStore.h"
 #include "service/RecordStore.h"
 #include "store/DatabaseError.h"
 
@@ -88,6 +89,7 @@ CREATE TABLE IF NOT EXISTS history(
     total INTEGER NOT NULL DEFAULT 0,
     creation_day INTEGER NOT NULL DEFAULT 0,
     deletion_day INTEGER,
+    version INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY(account, name)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS history_receipts(
     account INTEGER NOT NULL REFERENCES accounts(id),
@@ -153,6 +155,7 @@ ServiceDatabase::ServiceDatabase(const QString &path)
             movePhotosOut();
             fingerprintShares();
             fingerprintRecipes();
+            numberHistory();
         });
     } catch (...) {
         sqlite3_close(m_db);
@@ -238,6 +241,16 @@ void ServiceDatabase::fingerprintRecipes()
         RecordStore(*this).fingerprintOlderCopies();
     }
     execute("CREATE INDEX IF NOT EXISTS recipe_fingerprints ON recipes(account, fingerprint)");
+}
+
+// A file made before history names kept their version: each name takes one now, and every device
+// learns it with its next answer.
+void ServiceDatabase::numberHistory()
+{
+    if (hasColumn("history", "version"))
+        return;
+    execute("ALTER TABLE history ADD COLUMN version INTEGER NOT NULL DEFAULT 0");
+    HistoryStore(*this).numberOlderNames();
 }
 
 void ServiceDatabase::execute(const char *sql)

@@ -205,6 +205,8 @@ private:
     void executeCached(const char *sql, const std::function<void(Statement &)> &bind, Failure failure);
     // Counts a purchase of the name today unless it was counted today already.
     void countPurchase(const QString &itemName);
+    // addToHistoryFromString, a new row taking that version of the service (see the seed's schema).
+    void addNameToHistory(const QString &itemName, std::optional<int> syncVersion);
     template <typename T> void appendAnnounced(const QString &key, RecordList<T> &list, std::shared_ptr<T> element)
     {
         const auto index = static_cast<int>(list.size());

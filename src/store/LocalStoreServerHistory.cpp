@@ -65,7 +65,8 @@ void LocalStore::applyHistoryReply(const QList<ItemHistoryData> &items, const Se
 }
 
 // The service's total already holds the purchases the message carried; what is still counted since
-// the last synchronization (bought after the message was built) comes on top.
+// the last synchronization (bought after the message was built) comes on top. The name takes the
+// service's version, none when the service gives none.
 void LocalStore::updateHistoryItem(const ItemHistoryData &item)
 {
     const QString name = item.itemName().value_or(QString());
@@ -74,7 +75,20 @@ void LocalStore::updateHistoryItem(const ItemHistoryData &item)
         return;
     }
     if (!item.deletedDate().value_or(QString()).isEmpty()) {
-        deleteFromHistory(name);
+        if (!item.version()) {
+            deleteFromHistory(name);
+            return;
+        }
+        // The service deleted its version of the name: a name made here since (version 0), or one made
+        // again after that version, stays.
+        executeCached(
+            "DELETE FROM ShoppingListItemHistory WHERE ItemName = ? AND (SyncVersion IS NULL OR "
+            "(SyncVersion > 0 AND SyncVersion <= ?))",
+            [&](Statement &remove) {
+                remove.bind(1, name);
+                remove.bind(2, *item.version());
+            },
+            &DatabaseError::remove);
         return;
     }
     bool exists = false;
@@ -86,22 +100,24 @@ void LocalStore::updateHistoryItem(const ItemHistoryData &item)
     if (exists) {
         executeCached(
             "UPDATE ShoppingListItemHistory SET FirstPurchaseDate = ?, LastPurchaseDate = ?, "
-            "TotalPurchases = ? + IFNULL(PurchasesSinceSync, 0) WHERE ItemName = ?",
+            "TotalPurchases = ? + IFNULL(PurchasesSinceSync, 0), SyncVersion = ? WHERE ItemName = ?",
             [&](Statement &update) {
                 update.bind(1, dayOf(item.fstPchDate()));
                 update.bind(2, dayOf(item.lastPchDate()));
                 update.bind(3, item.qty());
-                update.bind(4, name);
+                update.bind(4, item.version());
+                update.bind(5, name);
             },
             &DatabaseError::insert);
         return;
     }
     executeCached(
         "INSERT INTO ShoppingListItemHistory (ItemName, FirstPurchaseDate, LastPurchaseDate, TotalPurchases, "
-        "PurchasesSinceSync, CreationDate) VALUES (?, 0, 0, 0, 0, ?)",
+        "PurchasesSinceSync, CreationDate, SyncVersion) VALUES (?, 0, 0, 0, 0, ?, ?)",
         [&](Statement &insert) {
             insert.bind(1, name);
             insert.bind(2, todayAsInteger());
+            insert.bind(3, item.version());
         },
         &DatabaseError::insert);
 }
