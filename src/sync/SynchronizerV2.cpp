@@ -238,6 +238,7 @@ void SynchronizerV2::processResponsePhase1()
     if (m_sessionId.isEmpty())
         m_sessionId = m_p->sessionId();
     applyReply([&] {
+        acceptOwnCopies();
         applyPhase1Records(
             m_p->recipes(), m_recipesWithUserRequest, m_recipesToUpdateInServer,
             [&](const RecipeData &record) { m_store.deleteRecipe(record); },

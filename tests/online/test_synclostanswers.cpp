@@ -31,6 +31,8 @@ private slots:
     void cleanup();
     void historyCountedOnce_data();
     void historyCountedOnce();
+    void uploadTakenOnce_data();
+    void uploadTakenOnce();
 
 private:
     std::unique_ptr<TestService> m_service;
@@ -109,6 +111,76 @@ void TestSyncLostAnswers::historyCountedOnce()
     QCOMPARE(a.synchronize(2, alerts), Resource::Form_SynchronizationCompleted());
     QCOMPARE(b.synchronize(2, alerts), Resource::Form_SynchronizationCompleted());
     QCOMPARE(b.text(milk), QStringLiteral("%1:0").arg(total + 1));
+}
+
+void TestSyncLostAnswers::uploadTakenOnce_data()
+{
+    QTest::addColumn<int>("scope");         // 1 recipes, 2 shopping lists
+    QTest::addColumn<bool>("changedAfter"); // renamed here after the lost answer: a real difference
+    QTest::addColumn<QString>("name");      // what the other computer gets
+
+    QTest::newRow("recipe") << 1 << false << "Bread";
+    QTest::newRow("recipe renamed before the next run") << 1 << true << "Rye bread";
+    QTest::newRow("list") << 2 << false << "Party";
+    QTest::newRow("list renamed before the next run") << 2 << true << "Big party";
+}
+
+// A new record is uploaded and stored, but the answer to the upload is lost.
+void TestSyncLostAnswers::uploadTakenOnce()
+{
+    QFETCH(int, scope);
+    QFETCH(bool, changedAfter);
+    QFETCH(QString, name);
+
+    const bool recipes = scope == 1;
+    const QString account = m_service->newAccount(password);
+    RecordingAlerts alerts;
+    SyncComputer a(deviceA);
+    QVERIFY(a.launch(account, password));
+    const QByteArray photo = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(3000, 'p');
+    int recipeId = 0;
+    if (recipes) {
+        // Every field filled, with texts the message escapes and trims and a photo.
+        const auto bread = newRecipe(a, QStringLiteral("Bread"));
+        bread->loadData();
+        bread->setRecipeComments(QStringLiteral("Crust & <crumb>\n"));
+        bread->setEstimatedServing(4);
+        bread->setEstimatedPreparationTime(90);
+        bread->unloadData();
+        a.store().addIngredient(bread, QStringLiteral("Flour"), QStringLiteral("500 g"));
+        a.store().addIngredient(bread, QStringLiteral("Salt"), QString());
+        a.store().addCategory(bread, QStringLiteral("Baking"));
+        recipeId = bread->primaryKey();
+        QVERIFY(a.writePhoto(recipeId, photo));
+    } else {
+        newList(a, QStringLiteral("Party"), {QStringLiteral("Crisps"), QStringLiteral("Lemonade")});
+    }
+
+    m_proxy->lose(Lost::Answer, QStringLiteral("<SyncPhase2"));
+    QVERIFY(a.synchronize(scope, alerts) != Resource::Form_SynchronizationCompleted());
+    QCOMPARE(m_proxy->dropped(), 1);
+    if (changedAfter)
+        QVERIFY(recipes ? a.renameRecipe(QStringLiteral("Bread"), name) : renameList(a, QStringLiteral("Party"), name));
+
+    // A real difference is asked about; the computer's side is kept.
+    PromptAnswerer answerer({0});
+    QCOMPARE(a.synchronize(scope, alerts), Resource::Form_SynchronizationCompleted());
+    QCOMPARE(answerer.asked.size(), changedAfter ? 1 : 0);
+    const char *const state = recipes
+                                  ? "SELECT COUNT(*) || ':' || MIN(ModifiedSinceSync) || ':' || (MIN(SyncVersion) > 0) "
+                                    "FROM Recipes"
+                                  : "SELECT COUNT(*) || ':' || MIN(ModifiedSinceSync) || ':' || (MIN(SyncVersion) > 0) "
+                                    "FROM ShoppingLists";
+    QCOMPARE(a.text(state), QStringLiteral("1:0:1"));
+
+    SyncComputer b(deviceB);
+    QVERIFY(b.launch(account, password));
+    QCOMPARE(b.synchronize(scope, alerts), Resource::Form_SynchronizationCompleted());
+    QCOMPARE(b.text(recipes ? "SELECT group_concat(RecipeName) FROM Recipes"
+                            : "SELECT group_concat(ShoppingListName) FROM ShoppingLists"),
+             name);
+    if (recipes)
+        QCOMPARE(b.photo(recipeId, deviceA), photo);
 }
 
 QTEST_MAIN(TestSyncLostAnswers)
