@@ -171,8 +171,6 @@ void TestDatabase::earlierHistoryTakesServiceVersions()
                           "INSERT INTO DeletedHistoryItems (ItemName, DeletedDate) VALUES ('Eggs', 20240102)",
                           nullptr, nullptr, nullptr),
              SQLITE_OK);
-    QTest::ignoreMessage(QtInfoMsg, "Field inserted");
-    QTest::ignoreMessage(QtInfoMsg, "Field inserted");
     db->upgradeSchema();
     db->upgradeSchema();
     QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM ShoppingListItemHistory WHERE ItemName = 'Milk' AND "
