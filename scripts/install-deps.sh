@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config clang-format
     qt6-base-dev libsqlite3-dev libcurl4-openssl-dev libsecret-1-dev libcpp-httplib-dev libssl-dev libpng-dev
-    fonts-liberation2 poppler-utils xvfb x11-utils
+    fonts-liberation2 poppler-utils xvfb x11-utils tzdata
     gnome-keyring dbus libsecret-tools xdg-utils
     chromium nodejs
 )

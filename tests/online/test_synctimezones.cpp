@@ -99,7 +99,10 @@ void TestSyncTimeZones::deletedNameStaysDeleted()
     QCOMPARE(made.mid(1), (QStringList{"ok", completed}));
     const QStringList received = deleter.run({"today", "sync:2", eggs});
     QCOMPARE(received.mid(1), (QStringList{completed, "1"}));
-    QVERIFY2(made.value(0) != received.value(0), qPrintable(made.value(0)));
+    QVERIFY2(
+        made.value(0) != received.value(0),
+        qPrintable(
+            QStringLiteral("both computers are on %1: is the time zone data (tzdata) installed?").arg(made.value(0))));
 
     QCOMPARE(deleter.run({"forget:Eggs", "sync:2", eggs, milk}), (QStringList{"ok", completed, "0", "1"}));
     QCOMPARE(maker.run({"sync:2", eggs, milk}), (QStringList{completed, "0", "1"}));
