@@ -9,9 +9,10 @@ packages=(
     qt6-base-dev qt6-translations-l10n libsqlite3-dev libcurl4-openssl-dev libsecret-1-dev libcpp-httplib-dev libssl-dev libpng-dev
     fonts-liberation2 xdg-utils ca-certificates
 )
-# The format check, PDF text, the screens benchmark's display, the keyring session, the browser pages.
+# The format check, PDF text, the screens benchmark's display, the zones of the time-zone tests, the
+# keyring session, the browser pages.
 test_packages=(
-    clang-format poppler-utils xvfb x11-utils
+    clang-format poppler-utils xvfb x11-utils tzdata
     gnome-keyring dbus libsecret-tools
     chromium nodejs
 )

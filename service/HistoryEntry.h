@@ -16,6 +16,10 @@ struct HistoryEntry
     int creation = 0;
     std::optional<int> deletion;
     int purchases = 0;
+    // The version the name took from the account's counter when it was made here, again after a
+    // deletion too: every stored name has one. A device reports the version it received, 0 for a name
+    // it made itself since; a message of an earlier release carries none.
+    std::optional<int> version;
 };
 
 } // namespace mvt

@@ -208,6 +208,16 @@ RecordNode MessageReader::readRecordNode(RecordKind kind, int phase)
 void MessageReader::readHistory(SyncMessage &message)
 {
     message.historyRequested = true;
+    const QXmlStreamAttributes wrapper = m_reader.attributes();
+    const QLatin1String device("Device");
+    const QLatin1String serial("Serial");
+    if (wrapper.hasAttribute(device) || wrapper.hasAttribute(serial)) {
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,20}$"));
+        HistoryMessageId id{wrapper.value(device).toString(), wrapper.value(serial).toString()};
+        if (!RecordKey::isValidDevice(id.device) || !digits.match(id.serial).hasMatch())
+            refuse(Text::Unreadable);
+        message.historyId = std::move(id);
+    }
     while (nextChild()) {
         if (!is(QLatin1String("Item"))) {
             skip();
@@ -225,6 +235,8 @@ void MessageReader::readHistory(SyncMessage &message)
         if (!deleted.isEmpty())
             entry.deletion = number(deleted, Text::Unreadable, false);
         entry.purchases = number(attributes.value(QLatin1String("Qty")), Text::Unreadable, true);
+        if (attributes.hasAttribute(QLatin1String("Version")))
+            entry.version = number(attributes.value(QLatin1String("Version")), Text::Unreadable, false);
         message.history.append(entry);
         skip();
     }

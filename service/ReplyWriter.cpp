@@ -115,12 +115,14 @@ QString ReplyWriter::shopListNode(const RecordKey &key, int version, const QStri
 QString ReplyWriter::historyItem(const HistoryEntry &entry)
 {
     const QString name = Formatters::formatStringForXmlAttribute(entry.name);
+    const QString version = QLatin1String("' Version='") + QString::number(entry.version.value_or(0));
     if (entry.deletion)
         return QLatin1String("<Item Name='") + name + QLatin1String("' DeletedDate='") +
-               QString::number(*entry.deletion) + QLatin1String("'/>");
+               QString::number(*entry.deletion) + version + QLatin1String("'/>");
     return QLatin1String("<Item Name='") + name + QLatin1String("' FirstPchDate='") + day(entry.firstPurchase) +
            QLatin1String("' LastPchDate='") + day(entry.lastPurchase) + QLatin1String("' CreationDate='") +
-           day(entry.creation) + QLatin1String("' Qty='") + QString::number(entry.purchases) + QLatin1String("'/>");
+           day(entry.creation) + QLatin1String("' Qty='") + QString::number(entry.purchases) + version +
+           QLatin1String("'/>");
 }
 
 QString ReplyWriter::wrapperName(RecordKind kind)

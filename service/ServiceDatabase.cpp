@@ -1,5 +1,6 @@
 #include "service/ServiceDatabase.h"
 
+#include "service/HistoryStore.h"
 #include "service/RecordStore.h"
 #include "store/DatabaseError.h"
 
@@ -15,7 +16,8 @@ namespace {
 // deleted = 1 and its version, so that other devices learn of the deletion. Photos have a table of
 // rows of their own: in a table without row ids every look-up that passes a large row copies it
 // whole, so the records' rows stay small. A recipe's row keeps its copy's fingerprint, so that a
-// share finds the copies it publishes without reading them.
+// share finds the copies it publishes without reading them. A device's history message keeps, per name,
+// the purchases it carried under its number, so that the message sent again adds nothing twice.
 const char *const schema = R"sql(
 CREATE TABLE IF NOT EXISTS accounts(
     id INTEGER PRIMARY KEY,
@@ -87,7 +89,15 @@ CREATE TABLE IF NOT EXISTS history(
     total INTEGER NOT NULL DEFAULT 0,
     creation_day INTEGER NOT NULL DEFAULT 0,
     deletion_day INTEGER,
+    version INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY(account, name)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS history_receipts(
+    account INTEGER NOT NULL REFERENCES accounts(id),
+    device TEXT NOT NULL,
+    name TEXT NOT NULL,
+    serial TEXT NOT NULL,
+    purchases INTEGER NOT NULL,
+    PRIMARY KEY(account, device, name)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS sessions(
     id TEXT PRIMARY KEY,
     account INTEGER NOT NULL REFERENCES accounts(id),
@@ -145,6 +155,7 @@ ServiceDatabase::ServiceDatabase(const QString &path)
             movePhotosOut();
             fingerprintShares();
             fingerprintRecipes();
+            numberHistory();
         });
     } catch (...) {
         sqlite3_close(m_db);
@@ -230,6 +241,16 @@ void ServiceDatabase::fingerprintRecipes()
         RecordStore(*this).fingerprintOlderCopies();
     }
     execute("CREATE INDEX IF NOT EXISTS recipe_fingerprints ON recipes(account, fingerprint)");
+}
+
+// A file made before history names kept their version: each name takes one now, and every device
+// learns it with its next answer.
+void ServiceDatabase::numberHistory()
+{
+    if (hasColumn("history", "version"))
+        return;
+    execute("ALTER TABLE history ADD COLUMN version INTEGER NOT NULL DEFAULT 0");
+    HistoryStore(*this).numberOlderNames();
 }
 
 void ServiceDatabase::execute(const char *sql)

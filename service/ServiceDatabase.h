@@ -65,6 +65,7 @@ private:
     void movePhotosOut();
     void fingerprintShares();
     void fingerprintRecipes();
+    void numberHistory();
     void rollback();
 
     std::mutex m_mutex;

@@ -167,8 +167,7 @@ ReplyDraft SyncHandler::page(qint64 account, const QString &session, RecordKind 
 
 QString SyncHandler::history(qint64 account, const SyncMessage &message)
 {
-    for (const HistoryEntry &entry : message.history)
-        m_history.merge(account, entry);
+    m_history.merge(account, message.history, message.historyId);
     QString items;
     for (const HistoryEntry &entry : m_history.all(account))
         items += ReplyWriter::historyItem(entry);

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "service/HistoryEntry.h"
+#include "service/HistoryMessageId.h"
 #include "service/RecordNode.h"
 
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace mvt {
 
@@ -20,6 +23,8 @@ struct SyncMessage
     // The history message, even with no name in it, asks for the account's whole history.
     bool historyRequested = false;
     QList<HistoryEntry> history;
+    // Absent from a message of an earlier release.
+    std::optional<HistoryMessageId> historyId;
 };
 
 } // namespace mvt

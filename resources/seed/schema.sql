@@ -22,13 +22,18 @@ CREATE TABLE ShoppingListItems (ItemId INTEGER, ShoppingListId INTEGER, DeviceId
 CREATE INDEX ShoppingListItemsOwner ON ShoppingListItems (ShoppingListId, DeviceId);
 CREATE INDEX ShoppingListItemsKey ON ShoppingListItems (ItemId, ShoppingListId, DeviceId);
 
+-- SyncVersion of a history name and of its tombstone: the service's version of the name as received,
+-- 0 for a name made here since, NULL when unknown (a row of an earlier release, or an earlier service).
 CREATE TABLE ShoppingListItemHistory (ItemName TEXT, FirstPurchaseDate INTEGER, LastPurchaseDate INTEGER,
-    TotalPurchases INTEGER, PurchasesSinceSync INTEGER, CreationDate INTEGER);
+    TotalPurchases INTEGER, PurchasesSinceSync INTEGER, CreationDate INTEGER, SyncVersion INTEGER);
 CREATE INDEX ShoppingListItemHistoryName ON ShoppingListItemHistory (ItemName);
 
 CREATE TABLE DeletedRecipes (RecipeId INTEGER, DeviceId TEXT, SyncVersion INTEGER);
 CREATE TABLE DeletedShoppingLists (ShoppingListId INTEGER, DeviceId TEXT, SyncVersion INTEGER);
-CREATE TABLE DeletedHistoryItems (ItemName TEXT, DeletedDate INTEGER);
+CREATE TABLE DeletedHistoryItems (ItemName TEXT, DeletedDate INTEGER, SyncVersion INTEGER);
+-- The number of the history message under way, kept until its answer is read: sent again with the
+-- same number, a message whose answer was lost is known to the service and counted once.
+CREATE TABLE HistoryMessage (Serial TEXT);
 CREATE TABLE Filters (CategoryName TEXT);
 CREATE TABLE Options (UserAccount TEXT, Password TEXT, Language TEXT);
 

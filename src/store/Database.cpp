@@ -130,6 +130,13 @@ void Database::addVersionedColumns()
 void Database::addLaterTables()
 {
     execute("CREATE TABLE IF NOT EXISTS DeletedHistoryItems (ItemName TEXT, DeletedDate INTEGER)");
+    execute("CREATE TABLE IF NOT EXISTS HistoryMessage (Serial TEXT)");
+    // The rows kept so far have no version: unknown, as the seed's comment says. These columns are not
+    // the versioned upgrade's, so they are not logged as its fields are.
+    if (hasTable("ShoppingListItemHistory") && !hasColumn("ShoppingListItemHistory", "SyncVersion"))
+        execute("ALTER TABLE ShoppingListItemHistory ADD COLUMN SyncVersion INTEGER");
+    if (!hasColumn("DeletedHistoryItems", "SyncVersion"))
+        execute("ALTER TABLE DeletedHistoryItems ADD COLUMN SyncVersion INTEGER");
     execute("CREATE INDEX IF NOT EXISTS ShoppingListItemsKey ON ShoppingListItems (ItemId, ShoppingListId, DeviceId)");
 }
 

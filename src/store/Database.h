@@ -79,7 +79,8 @@ private:
     void addVersionedColumns();
     void addColumn(const char *sql);
     void execute(const char *sql);
-    // What the schema gained after its versioned upgrade: the history tombstones, the items' key index.
+    // What the schema gained after its versioned upgrade: the history tombstones, the number of the
+    // history message under way, the service's versions of history names, the items' key index.
     void addLaterTables();
 
     sqlite3 *m_db = nullptr;

@@ -62,7 +62,7 @@ void Ingredients2ShoppingList::sendList(const ShoppingList &list, const Recipe &
                                         "WHERE ItemId = ? AND ShoppingListId = ? AND DeviceId = ?");
         Statement history(m_db.handle(),
                           "INSERT INTO ShoppingListItemHistory (ItemName, FirstPurchaseDate, LastPurchaseDate, "
-                          "TotalPurchases, PurchasesSinceSync, CreationDate) SELECT ?1, 0, 0, 0, 0, ?2 "
+                          "TotalPurchases, PurchasesSinceSync, CreationDate, SyncVersion) SELECT ?1, 0, 0, 0, 0, ?2, 0 "
                           "WHERE NOT EXISTS (SELECT 1 FROM ShoppingListItemHistory WHERE ItemName = ?1)");
         for (const SentIngredient &ingredient : ingredients) {
             std::optional<Match> match;

@@ -167,17 +167,21 @@ public:
     void updateShoppingLists();
     QString getShopListNameFromDatabase(const ShopListData &list);
 
-    // What a history message carries besides the names' days: each name's purchases since the last
-    // synchronization and the deleted names with their day. Read together with the message text.
+    // Gives the next history message its number, unless a message whose answer was never read has one:
+    // that number is kept, so that the service knows the message when it comes again.
+    void numberHistoryMessage();
+    // What a history message carries besides the names' days: its number, each name's purchases since
+    // the last synchronization and the deleted names with their day. Read together with the message text.
     struct SentHistory
     {
+        QString serial;
         QMap<QString, int> purchases;
         QList<std::pair<QString, std::optional<int>>> deletions;
     };
     SentHistory historySinceSync();
     // The service's answer to a history message, in one transaction: the purchases the message carried
-    // are taken off the since-sync counts, each item is applied, then the deleted names it carried are
-    // forgotten. A purchase made after the message was built stays counted.
+    // are taken off the since-sync counts, each item is applied, then the deleted names it carried and
+    // its number are forgotten. A purchase made after the message was built stays counted.
     void applyHistoryReply(const QList<ItemHistoryData> &items, const SentHistory &sent);
     void updateHistoryItem(const ItemHistoryData &item);
     void deleteHistoryItemsDel(const SentHistory &sent);
@@ -201,6 +205,8 @@ private:
     void executeCached(const char *sql, const std::function<void(Statement &)> &bind, Failure failure);
     // Counts a purchase of the name today unless it was counted today already.
     void countPurchase(const QString &itemName);
+    // addToHistoryFromString, a new row taking that version of the service (see the seed's schema).
+    void addNameToHistory(const QString &itemName, std::optional<int> syncVersion);
     template <typename T> void appendAnnounced(const QString &key, RecordList<T> &list, std::shared_ptr<T> element)
     {
         const auto index = static_cast<int>(list.size());

@@ -13,6 +13,11 @@ namespace mvt {
 
 void LocalStore::addToHistoryFromString(const QString &itemName)
 {
+    addNameToHistory(itemName, 0);
+}
+
+void LocalStore::addNameToHistory(const QString &itemName, std::optional<int> syncVersion)
+{
     m_db.inTransaction([&] {
         deleteHistoryItemDel(itemName);
         {
@@ -23,10 +28,11 @@ void LocalStore::addToHistoryFromString(const QString &itemName)
         }
         execute(
             "INSERT INTO ShoppingListItemHistory (ItemName, FirstPurchaseDate, LastPurchaseDate, TotalPurchases, "
-            "PurchasesSinceSync, CreationDate) VALUES (?, 0, 0, 0, 0, ?)",
+            "PurchasesSinceSync, CreationDate, SyncVersion) VALUES (?, 0, 0, 0, 0, ?, ?)",
             [&](Statement &insert) {
                 insert.bind(1, itemName);
                 insert.bind(2, todayAsInteger());
+                insert.bind(3, syncVersion);
             },
             &DatabaseError::unload);
     });
@@ -54,8 +60,10 @@ void LocalStore::searchItemsFromHistory()
 void LocalStore::removeHistoryItem(const QString &itemName)
 {
     m_db.inTransaction([&] {
+        // The tombstone says which of the service's versions of the name was deleted here.
         execute(
-            "INSERT INTO DeletedHistoryItems (ItemName, DeletedDate) VALUES (?, ?)",
+            "INSERT INTO DeletedHistoryItems (ItemName, DeletedDate, SyncVersion) VALUES (?1, ?2, "
+            "(SELECT SyncVersion FROM ShoppingListItemHistory WHERE ItemName = ?1 LIMIT 1))",
             [&](Statement &insert) {
                 insert.bind(1, itemName);
                 insert.bind(2, todayAsInteger());

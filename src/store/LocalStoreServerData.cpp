@@ -283,7 +283,9 @@ void LocalStore::insertShoppingListRows(const ShopListData &list)
                 insert.bind(6, item.completed() ? 1 : 0);
             },
             &DatabaseError::insert);
-        addToHistoryFromString(name);
+        // The name comes with the service's data, not as a purchase made here: its version is not known
+        // here, and the history's answer may still delete it.
+        addNameToHistory(name, std::nullopt);
     }
 }
 

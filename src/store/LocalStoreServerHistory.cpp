@@ -5,6 +5,8 @@
 #include "store/RowRead.h"
 #include "store/Statement.h"
 
+#include <QRandomGenerator>
+
 namespace mvt {
 
 namespace {
@@ -15,9 +17,29 @@ int dayOf(const std::optional<QString> &text)
 }
 } // namespace
 
+void LocalStore::numberHistoryMessage()
+{
+    {
+        Statement kept(m_db.handle(), "SELECT 1 FROM HistoryMessage");
+        if (readRow(kept))
+            return;
+    }
+    // Random rather than counted, so that a copy of this data folder never sends another message
+    // under a number of this one.
+    const QString serial = QString::number(QRandomGenerator::system()->generate64() >> 1);
+    execute(
+        "INSERT INTO HistoryMessage (Serial) VALUES (?)", [&](Statement &insert) { insert.bind(1, serial); },
+        &DatabaseError::insert);
+}
+
 LocalStore::SentHistory LocalStore::historySinceSync()
 {
     SentHistory sent;
+    {
+        Statement serial(m_db.handle(), "SELECT Serial FROM HistoryMessage");
+        if (readRow(serial))
+            sent.serial = serial.columnText(0);
+    }
     Statement purchases(m_db.handle(), "SELECT ItemName, PurchasesSinceSync FROM ShoppingListItemHistory "
                                        "WHERE PurchasesSinceSync > 0");
     while (readRow(purchases))
@@ -35,11 +57,16 @@ void LocalStore::applyHistoryReply(const QList<ItemHistoryData> &items, const Se
         for (auto item = items.crbegin(); item != items.crend(); ++item)
             updateHistoryItem(*item);
         deleteHistoryItemsDel(sent);
+        if (!sent.serial.isEmpty())
+            execute(
+                "DELETE FROM HistoryMessage WHERE Serial = ?", [&](Statement &remove) { remove.bind(1, sent.serial); },
+                &DatabaseError::remove);
     });
 }
 
 // The service's total already holds the purchases the message carried; what is still counted since
-// the last synchronization (bought after the message was built) comes on top.
+// the last synchronization (bought after the message was built) comes on top. The name takes the
+// service's version, none when the service gives none.
 void LocalStore::updateHistoryItem(const ItemHistoryData &item)
 {
     const QString name = item.itemName().value_or(QString());
@@ -48,7 +75,20 @@ void LocalStore::updateHistoryItem(const ItemHistoryData &item)
         return;
     }
     if (!item.deletedDate().value_or(QString()).isEmpty()) {
-        deleteFromHistory(name);
+        if (!item.version()) {
+            deleteFromHistory(name);
+            return;
+        }
+        // The service deleted its version of the name: a name made here since (version 0), or one made
+        // again after that version, stays.
+        executeCached(
+            "DELETE FROM ShoppingListItemHistory WHERE ItemName = ? AND (SyncVersion IS NULL OR "
+            "(SyncVersion > 0 AND SyncVersion <= ?))",
+            [&](Statement &remove) {
+                remove.bind(1, name);
+                remove.bind(2, *item.version());
+            },
+            &DatabaseError::remove);
         return;
     }
     bool exists = false;
@@ -60,22 +100,24 @@ void LocalStore::updateHistoryItem(const ItemHistoryData &item)
     if (exists) {
         executeCached(
             "UPDATE ShoppingListItemHistory SET FirstPurchaseDate = ?, LastPurchaseDate = ?, "
-            "TotalPurchases = ? + IFNULL(PurchasesSinceSync, 0) WHERE ItemName = ?",
+            "TotalPurchases = ? + IFNULL(PurchasesSinceSync, 0), SyncVersion = ? WHERE ItemName = ?",
             [&](Statement &update) {
                 update.bind(1, dayOf(item.fstPchDate()));
                 update.bind(2, dayOf(item.lastPchDate()));
                 update.bind(3, item.qty());
-                update.bind(4, name);
+                update.bind(4, item.version());
+                update.bind(5, name);
             },
             &DatabaseError::insert);
         return;
     }
     executeCached(
         "INSERT INTO ShoppingListItemHistory (ItemName, FirstPurchaseDate, LastPurchaseDate, TotalPurchases, "
-        "PurchasesSinceSync, CreationDate) VALUES (?, 0, 0, 0, 0, ?)",
+        "PurchasesSinceSync, CreationDate, SyncVersion) VALUES (?, 0, 0, 0, 0, ?, ?)",
         [&](Statement &insert) {
             insert.bind(1, name);
             insert.bind(2, todayAsInteger());
+            insert.bind(3, item.version());
         },
         &DatabaseError::insert);
 }

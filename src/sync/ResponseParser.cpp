@@ -124,9 +124,11 @@ void ResponseParser::startElement(QXmlStreamReader &reader)
     } else if ((element == QLatin1String("recipe") || element == QLatin1String("shoplist")) && !anyRecordOpen) {
         startRecord(reader, element);
     } else if (element == QLatin1String("item") && !anyRecordOpen) {
+        const std::optional<QString> version = attribute(reader, "Version");
         m_currentItemHistory.emplace(attribute(reader, "Name"), attribute(reader, "FirstPchDate"),
                                      attribute(reader, "LastPchDate"), attribute(reader, "DeletedDate"),
-                                     attribute(reader, "CreationDate"), leadingInt(attribute(reader, "Qty")));
+                                     attribute(reader, "CreationDate"), leadingInt(attribute(reader, "Qty")),
+                                     version ? std::optional<int>(leadingInt(version)) : std::nullopt);
     }
 }
 

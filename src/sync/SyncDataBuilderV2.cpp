@@ -206,28 +206,42 @@ QString SyncDataBuilderV2::getImage(const QString &devId, int recipeNumber)
 }
 
 QString SyncDataBuilderV2::formatHistoryItem(const QString &name, const QString &fstDate, const QString &lstDate,
-                                             const QString &delDate, const QString &crDate, int quantity)
+                                             const QString &delDate, const QString &crDate, int quantity,
+                                             std::optional<int> version)
 {
     const auto day = [](const QString &date) { return date == QLatin1String("0") ? QString() : date; };
+    const QString versionAttribute =
+        version ? QLatin1String(" Version='") + QString::number(*version) + QLatin1Char('\'') : QString();
     return QStringLiteral("<Item Name='%1' FirstPchDate='%2' LastPchDate='%3' DeletedDate='%4' CreationDate='%5' "
-                          "Qty='%6'/>")
+                          "Qty='%6'%7/>")
         .arg(Formatters::formatStringForXmlAttribute(name), day(fstDate), day(lstDate), delDate, crDate,
-             QString::number(quantity));
+             QString::number(quantity), versionAttribute);
 }
 
 QString SyncDataBuilderV2::buildShopListHistoryData()
 {
     QString items;
     Statement history(m_db.handle(), "SELECT ItemName, FirstPurchaseDate, LastPurchaseDate, CreationDate, "
-                                     "PurchasesSinceSync FROM ShoppingListItemHistory ORDER BY rowid");
+                                     "PurchasesSinceSync, SyncVersion FROM ShoppingListItemHistory ORDER BY rowid");
     while (readRow(history)) {
         items += formatHistoryItem(history.columnText(0), history.columnText(1), history.columnText(2), QString(),
-                                   history.columnText(3), history.columnInt(4));
+                                   history.columnText(3), history.columnInt(4), history.columnOptionalInt(5));
     }
-    Statement deleted(m_db.handle(), "SELECT ItemName, DeletedDate FROM DeletedHistoryItems ORDER BY rowid");
+    Statement deleted(m_db.handle(),
+                      "SELECT ItemName, DeletedDate, SyncVersion FROM DeletedHistoryItems ORDER BY rowid");
     while (readRow(deleted))
-        items += formatHistoryItem(deleted.columnText(0), QString(), QString(), deleted.columnText(1), QString(), 0);
-    return wrapped(QStringLiteral("ShopListItemHistory"), items);
+        items += formatHistoryItem(deleted.columnText(0), QString(), QString(), deleted.columnText(1), QString(), 0,
+                                   deleted.columnOptionalInt(2));
+    Statement serial(m_db.handle(), "SELECT Serial FROM HistoryMessage");
+    if (!readRow(serial) || m_db.deviceIdentifier().isEmpty())
+        return wrapped(QStringLiteral("ShopListItemHistory"), items);
+    // The message's number, with the device that gave it: see LocalStore::numberHistoryMessage.
+    const QString element = QLatin1String("ShopListItemHistory Device='") +
+                            Formatters::formatStringForXmlAttribute(m_db.deviceIdentifier()) +
+                            QLatin1String("' Serial='") + serial.columnText(0) + QLatin1Char('\'');
+    if (items.isEmpty())
+        return QLatin1Char('<') + element + QLatin1String("/>");
+    return QLatin1Char('<') + element + QLatin1Char('>') + items + QLatin1String("</ShopListItemHistory>");
 }
 
 } // namespace mvt

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace mvt {
 
@@ -41,9 +42,13 @@ public:
     static QString getImage(const QString &devId, int recipeNumber);
     static QString formatField(const QString &name, const QString &content);
 
+    // With the number of the message under way, when one is kept, and this computer's device identifier.
     QString buildShopListHistoryData();
+    // The version is the service's version of the name as this computer holds it (0 for a name made
+    // here since), left out when it is not known.
     static QString formatHistoryItem(const QString &name, const QString &fstDate, const QString &lstDate,
-                                     const QString &delDate, const QString &crDate, int quantity);
+                                     const QString &delDate, const QString &crDate, int quantity,
+                                     std::optional<int> version = std::nullopt);
 
 private:
     Database &m_db;

@@ -95,6 +95,7 @@ void SynchronizerV2::collectIphoneData()
         if (lists) {
             m_iphoneShoppingLists += m_builder.buildBasicData(QStringLiteral("ShoppingList"));
             // The counts are read with the text, so what the message carries is exactly what is settled.
+            m_store.numberHistoryMessage();
             m_iphoneShoppingListHistory = m_builder.buildShopListHistoryData();
             m_sentHistory = m_store.historySinceSync();
         }
@@ -237,6 +238,7 @@ void SynchronizerV2::processResponsePhase1()
     if (m_sessionId.isEmpty())
         m_sessionId = m_p->sessionId();
     applyReply([&] {
+        acceptOwnCopies();
         applyPhase1Records(
             m_p->recipes(), m_recipesWithUserRequest, m_recipesToUpdateInServer,
             [&](const RecipeData &record) { m_store.deleteRecipe(record); },

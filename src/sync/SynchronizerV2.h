@@ -125,6 +125,9 @@ private:
     bool applyReply(const std::function<void()> &apply);
     WSResponse post(const QString &message) { return m_transport ? m_transport(message) : postToService(message); }
     void clearParsedRecords();
+    // Takes the reply's conflicts "MM" whose server copy is the one this computer would send: that is
+    // its own upload, stored while the answer to it was lost, and it is accepted as that version.
+    void acceptOwnCopies();
     void applyHistory();
     QString phase2Body();
     template <typename Record, typename Replace, typename Remove>

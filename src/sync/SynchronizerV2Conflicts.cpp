@@ -1,7 +1,13 @@
 #include "sync/SynchronizerV2.h"
 
 #include "store/StoreThread.h"
+#include "sync/ResponseParser.h"
+#include "sync/SameContent.h"
+#include "sync/SyncDataBuilderV2.h"
 #include "texts/Resource.h"
+
+#include <optional>
+#include <type_traits>
 
 namespace mvt {
 
@@ -46,7 +52,47 @@ SynchronizerV2::ConflictQuestion question(const Record &record, const ConflictTe
             Resource::Form_RemainServerVersion()};
 }
 
+// The copy this computer would upload, read back by the reply parser, so that it went through the
+// same escaping and reading as the server's copy it is compared with; none when the record is left out.
+template <typename Record> std::optional<Record> uploadedCopy(const QString &node)
+{
+    if (node.isEmpty())
+        return std::nullopt;
+    ResponseParser parser;
+    parser.parseResponse(node.toUtf8());
+    if constexpr (std::is_same_v<Record, RecipeData>)
+        return parser.recipes().isEmpty() ? std::nullopt : std::optional<Record>(parser.recipes().constFirst());
+    else
+        return parser.shoppingLists().isEmpty() ? std::nullopt
+                                                : std::optional<Record>(parser.shoppingLists().constFirst());
+}
+
+template <typename Record, typename Build, typename Same, typename Commit>
+void acceptOwn(QList<Record> &records, Build build, Same same, Commit commit)
+{
+    records.removeIf([&](const Record &record) {
+        if (record.modifiedSinceSync() != QLatin1String("MM"))
+            return false;
+        const std::optional<Record> local = uploadedCopy<Record>(
+            build(Record(record.primaryKey(), record.deviceId(), record.syncVersion(), QStringLiteral("M"))));
+        if (!local || !same(*local, record))
+            return false;
+        commit(record);
+        return true;
+    });
+}
+
 } // namespace
+
+void SynchronizerV2::acceptOwnCopies()
+{
+    acceptOwn(
+        m_p->recipes(), [&](const RecipeData &record) { return m_builder.buildCompleteRecipeData(record); },
+        SameContent::recipes, [&](const RecipeData &record) { m_store.commitRecipeSync(record); });
+    acceptOwn(
+        m_p->shoppingLists(), [&](const ShopListData &record) { return m_builder.buildCompleteShopListData(record); },
+        SameContent::lists, [&](const ShopListData &record) { m_store.commitShopListSync(record); });
+}
 
 SynchronizerV2::ConflictQuestion SynchronizerV2::questionFor(const RecipeData &recipe)
 {

@@ -163,6 +163,8 @@ class SyncComputer
 {
 public:
     explicit SyncComputer(const QString &deviceId) : m_deviceId(deviceId) {}
+    // A computer whose data folder is kept under home, for a computer run as a process of its own.
+    SyncComputer(const QString &deviceId, const QString &home) : m_deviceId(deviceId), m_home(home) {}
     ~SyncComputer()
     {
         if (m_app && ShellController::instance() == m_app.get())
@@ -191,7 +193,7 @@ public:
 
     void use()
     {
-        qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
+        qputenv("XDG_DATA_HOME", home().toUtf8());
         if (m_app) {
             ShellController::setInstance(m_app.get());
             registerScreens(*m_app);
@@ -203,7 +205,7 @@ public:
     LocalStore &store() { return m_app->store(); }
     Database &db() { return m_app->database(); }
     const QString &deviceId() const { return m_deviceId; }
-    QString dataFolder() const { return m_dir.path() + QStringLiteral("/Morvantelo"); }
+    QString dataFolder() const { return home() + QStringLiteral("/Morvantelo"); }
 
     // The synchronization screen, opened unless it is the current screen already.
     SyncOptionsView *openSyncScreen()
@@ -328,8 +330,11 @@ public:
     }
 
 private:
+    QString home() const { return m_home.isEmpty() ? m_dir.path() : m_home; }
+
     QTemporaryDir m_dir;
     QString m_deviceId;
+    QString m_home;
     MemorySecretStore m_secrets;
     std::unique_ptr<AppDelegate> m_app;
 };

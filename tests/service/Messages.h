@@ -93,6 +93,13 @@ inline QString history(const QStringList &items)
                                  QStringLiteral("</ShopListItemHistory>");
 }
 
+// A history message as the program numbers it: the device that sent it and the message's number.
+inline QString numberedHistory(const QString &device, const QString &serial, const QStringList &items)
+{
+    return QStringLiteral("<ShopListItemHistory Device='%1' Serial='%2'>").arg(device, serial) + items.join(QString()) +
+           QStringLiteral("</ShopListItemHistory>");
+}
+
 } // namespace Messages
 
 } // namespace mvt::test

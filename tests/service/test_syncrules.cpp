@@ -2,6 +2,11 @@
 #include "ServiceProcess.h"
 #include "SyncCalls.h"
 #include "SyncScenario.h"
+#include "service/MessageReader.h"
+#include "service/ServiceDatabase.h"
+#include "service/SyncHandler.h"
+
+#include <sqlite3.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,6 +32,11 @@ private slots:
     void pagingSkipsWhatTheDeviceSent();
     void shopListsRoundTrip();
     void historyMerge();
+    void historyMessageSentAgain_data();
+    void historyMessageSentAgain();
+    void historyVersionsOverDays_data();
+    void historyVersionsOverDays();
+    void olderFileNumbersItsHistory();
     void phase2_data();
     void phase2();
     void endOfSession();
@@ -319,6 +329,7 @@ struct HistoryView
     QString first;
     QString last;
     QString deleted;
+    int version = 0;
 };
 
 } // namespace
@@ -373,6 +384,156 @@ void TestSyncRules::historyMerge()
     // Deleting a name the service never had leaves no trace.
     names = send({Messages::historyItem("Bread", "", "", "20240111", "", 0)});
     QVERIFY(!names.contains("Bread"));
+}
+
+void TestSyncRules::historyMessageSentAgain_data()
+{
+    QTest::addColumn<QString>("first");  // "device:number" of the first message, empty for none
+    QTest::addColumn<QString>("second"); // the same for the second
+    QTest::addColumn<int>("qty");        // the purchases the second carries; the first carries 2
+    QTest::addColumn<int>("total");
+
+    QTest::newRow("sent again after its answer was lost") << "pc1:7"
+                                                          << "pc1:7" << 2 << 2;
+    QTest::newRow("sent again, one more bought since") << "pc1:7"
+                                                       << "pc1:7" << 3 << 3;
+    QTest::newRow("the device's next message") << "pc1:7"
+                                               << "pc1:8" << 1 << 3;
+    QTest::newRow("another device under the same number") << "pc1:7"
+                                                          << "pc2:7" << 2 << 4;
+    QTest::newRow("an earlier release numbers nothing") << ""
+                                                        << "" << 2 << 4;
+    QTest::newRow("a number that is no number is refused") << "pc1:7"
+                                                           << "pc1:7x" << 2 << 2;
+}
+
+void TestSyncRules::historyMessageSentAgain()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, qty);
+    QFETCH(int, total);
+
+    const SyncCalls calls = newAccount();
+    const auto send = [&](const QString &id, int purchases) {
+        const QStringList items{Messages::historyItem("Milk", "20240101", "20240102", "", "20240101", purchases)};
+        ResponseParser parser;
+        return askOnce(calls,
+                       id.isEmpty() ? Messages::history(items)
+                                    : Messages::numberedHistory(id.section(':', 0, 0), id.section(':', 1), items),
+                       parser)
+            .success();
+    };
+    QVERIFY(send(first, 2));
+    QCOMPARE(send(second, qty), !second.endsWith('x'));
+    ResponseParser parser;
+    QVERIFY(askOnce(calls, Messages::history({}), parser).success());
+    QCOMPARE(parser.shoppingListHistoryItems().size(), 1);
+    QCOMPARE(parser.shoppingListHistoryItems().constFirst().qty(), total);
+}
+
+void TestSyncRules::historyVersionsOverDays_data()
+{
+    // Steps on Milk, each a message of its own: "made:VERSION:DAY" reports the name as made on that
+    // day, "deleted:VERSION:DAY" deletes it. VERSION is the one a device received: "first" (what the
+    // answer to the first step gave), "0" (made on the device since) or "none" (an earlier release).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("live");
+
+    QTest::newRow("deleted on a calendar behind the maker's")
+        << QStringList{"made:0:20240120", "deleted:first:20240119"} << false;
+    QTest::newRow("made again on a calendar behind the deleter's")
+        << QStringList{"made:0:20240120", "deleted:first:20240121", "made:0:20240120"} << true;
+    QTest::newRow("reported by a device that received the deleted name")
+        << QStringList{"made:0:20240120", "deleted:first:20240119", "made:first:20240125"} << false;
+    QTest::newRow("deleting an older version leaves the name made again")
+        << QStringList{"made:0:20240120", "deleted:first:20240121", "made:0:20240122", "deleted:first:20240130"}
+        << true;
+    QTest::newRow("an earlier release's deletion goes by the days")
+        << QStringList{"made:0:20240120", "deleted:none:20240119"} << true;
+    QTest::newRow("an earlier release's name made again goes by the days")
+        << QStringList{"made:0:20240120", "deleted:first:20240121", "made:none:20240121"} << false;
+}
+
+void TestSyncRules::historyVersionsOverDays()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, live);
+
+    const SyncCalls calls = newAccount();
+    std::optional<int> first;
+    std::optional<ItemHistoryData> milk;
+    for (const QString &step : steps) {
+        const QString version = step.section(':', 1, 1);
+        const QString day = step.section(':', 2, 2);
+        const bool deletion = step.startsWith(QLatin1String("deleted"));
+        const std::optional<int> received = version == QLatin1String("first") ? first
+                                            : version == QLatin1String("0")   ? std::optional<int>(0)
+                                                                              : std::nullopt;
+        const QString item = deletion ? SyncDataBuilderV2::formatHistoryItem("Milk", "", "", day, "", 0, received)
+                                      : SyncDataBuilderV2::formatHistoryItem("Milk", "", "", "", day, 0, received);
+        ResponseParser parser;
+        QVERIFY(askOnce(calls, Messages::history({item}), parser).success());
+        QCOMPARE(parser.shoppingListHistoryItems().size(), 1);
+        milk = parser.shoppingListHistoryItems().constFirst();
+        if (!first)
+            first = milk->version();
+    }
+    QCOMPARE(milk->deletedDate().value_or(QString()).isEmpty(), live);
+    // Deleted names carry their version too.
+    QVERIFY(first.value_or(0) > 0);
+    QVERIFY(milk->version().value_or(0) >= *first);
+}
+
+// A file of an earlier release kept no versions of history names: each name gets one, so that a
+// deletion by a device that received it holds whatever its day.
+void TestSyncRules::olderFileNumbersItsHistory()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("old.sqlite"));
+    {
+        sqlite3 *old = nullptr;
+        QCOMPARE(sqlite3_open(file.toUtf8().constData(), &old), SQLITE_OK);
+        const int written = sqlite3_exec(
+            old,
+            "CREATE TABLE accounts(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL, "
+            "version INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);"
+            "CREATE TABLE history(account INTEGER NOT NULL REFERENCES accounts(id), name TEXT NOT NULL, "
+            "first_day INTEGER NOT NULL DEFAULT 0, last_day INTEGER NOT NULL DEFAULT 0, "
+            "total INTEGER NOT NULL DEFAULT 0, creation_day INTEGER NOT NULL DEFAULT 0, deletion_day INTEGER, "
+            "PRIMARY KEY(account, name)) WITHOUT ROWID;"
+            "INSERT INTO accounts VALUES(1, 'cook', 'x', 4, 0);"
+            "INSERT INTO history(account, name, total, creation_day) VALUES(1, 'Milk', 3, 20240120), "
+            "(1, 'Tea', 1, 20240101);",
+            nullptr, nullptr, nullptr);
+        sqlite3_close(old);
+        QCOMPARE(written, SQLITE_OK);
+    }
+    ServiceDatabase db(file);
+    SyncHandler handler(db, 20);
+    const auto send = [&](const QString &body) {
+        ResponseParser parser;
+        parser.parseResponse(
+            handler
+                .handle(1, MessageReader::readSync(("<SyncPhase1 SessionID=''>" + body + "</SyncPhase1>").toUtf8()),
+                        1'700'000'000)
+                .toUtf8());
+        QMap<QString, HistoryView> byName;
+        for (const ItemHistoryData &item : parser.shoppingListHistoryItems())
+            byName.insert(item.itemName().value_or(QString()),
+                          HistoryView{item.qty(), item.fstPchDate().value_or(QString()),
+                                      item.lastPchDate().value_or(QString()), item.deletedDate().value_or(QString()),
+                                      item.version().value_or(0)});
+        return byName;
+    };
+    const auto names = send(Messages::history(QStringList()));
+    QCOMPARE(names.value("Milk").qty, 3);
+    QVERIFY(names.value("Milk").version > 4);
+    QVERIFY(names.value("Tea").version > 4);
+    QVERIFY(names.value("Milk").version != names.value("Tea").version);
+    const auto after = send(Messages::history(
+        {SyncDataBuilderV2::formatHistoryItem("Milk", "", "", "20240119", "", 0, names.value("Milk").version)}));
+    QCOMPARE(after.value("Milk").deleted, QStringLiteral("20240119"));
 }
 
 void TestSyncRules::phase2_data()

@@ -18,6 +18,7 @@ private slots:
     void itemsAreLookedUpByTheirKeyIndex_data();
     void itemsAreLookedUpByTheirKeyIndex();
     void currentVersionGetsMissingHistoryTombstones();
+    void earlierHistoryTakesServiceVersions();
     void newDatabaseMakesItsOwnDeviceIdOnce();
     void earlierDatabaseKeepsItsRecordsDeviceId_data();
     void earlierDatabaseKeepsItsRecordsDeviceId();
@@ -153,6 +154,32 @@ void TestDatabase::currentVersionGetsMissingHistoryTombstones()
                           nullptr, nullptr, nullptr),
              SQLITE_OK);
     QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM Version"), 1);
+}
+
+// A database of this version from before history names kept the service's version: its rows keep
+// no version (unknown), and the table of the history message's number is made.
+void TestDatabase::earlierHistoryTakesServiceVersions()
+{
+    QTemporaryDir dir;
+    auto db = test::seededDatabase(dir);
+    QVERIFY(db);
+    QCOMPARE(sqlite3_exec(db->handle(),
+                          "ALTER TABLE ShoppingListItemHistory DROP COLUMN SyncVersion;"
+                          "ALTER TABLE DeletedHistoryItems DROP COLUMN SyncVersion; DROP TABLE HistoryMessage;"
+                          "INSERT INTO ShoppingListItemHistory (ItemName, FirstPurchaseDate, LastPurchaseDate, "
+                          "TotalPurchases, PurchasesSinceSync, CreationDate) VALUES ('Milk', 0, 0, 0, 0, 20240101);"
+                          "INSERT INTO DeletedHistoryItems (ItemName, DeletedDate) VALUES ('Eggs', 20240102)",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    db->upgradeSchema();
+    db->upgradeSchema();
+    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM ShoppingListItemHistory WHERE ItemName = 'Milk' AND "
+                                 "SyncVersion IS NULL"),
+             1);
+    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM DeletedHistoryItems WHERE ItemName = 'Eggs' AND "
+                                 "SyncVersion IS NULL"),
+             1);
+    QCOMPARE(test::queryInt(*db, "SELECT COUNT(*) FROM HistoryMessage"), 0);
 }
 
 namespace {

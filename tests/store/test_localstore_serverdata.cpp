@@ -121,6 +121,7 @@ private slots:
     void shoppingListCopy();
     void historyReply_data();
     void historyReply();
+    void serviceVersionsDecideDeletions();
 };
 
 void TestLocalStoreServerData::serverCopyReplacesRecipe()
@@ -445,6 +446,44 @@ void TestLocalStoreServerData::historyReply()
                     "(SELECT * FROM ShoppingListItemHistory ORDER BY rowid)"),
              expected);
     QCOMPARE(f.text("SELECT group_concat(ItemName) FROM DeletedHistoryItems"), tombstones);
+}
+
+// The service's deletion of its version 5 of each name: what this computer received at that version
+// or before goes, and so does a name of unknown version (Jam, which a received list brought); a name
+// made here since, or made again at a later version, stays. Names take the version of the answer,
+// none when it gives none; a deletion here keeps the version of the name it deletes.
+void TestLocalStoreServerData::serviceVersionsDecideDeletions()
+{
+    test::StoreFixture f;
+    QVERIFY(f.exec("INSERT INTO ShoppingListItemHistory (ItemName, FirstPurchaseDate, LastPurchaseDate, "
+                   "TotalPurchases, PurchasesSinceSync, CreationDate, SyncVersion) VALUES "
+                   "('Milk', 0, 0, 0, 0, 20240101, 4), ('Salt', 0, 0, 0, 0, 20240101, 0), "
+                   "('Tea', 0, 0, 0, 0, 20240101, NULL), ('Rice', 0, 0, 0, 0, 20240101, 9), "
+                   "('Flour', 0, 0, 0, 0, 20240101, 2)"));
+    ShopListData list(3, other, 6, QStringLiteral("MS"));
+    list.setName(QStringLiteral("Weekly"));
+    ItemData jam;
+    jam.setName(QStringLiteral("Jam"));
+    list.itemList() << jam;
+    f.store->updateShoppingList(list);
+    QList<ItemHistoryData> items;
+    for (const char *name : {"Milk", "Salt", "Tea", "Rice", "Jam"})
+        items << ItemHistoryData(QString::fromLatin1(name), QString(), QString(), QStringLiteral("20240514"), QString(),
+                                 0, 5);
+    items << ItemHistoryData(QStringLiteral("Flour"), QString(), QString(), QString(), QString(), 1, 7)
+          << ItemHistoryData(QStringLiteral("Oats"), QString(), QString(), QString(), QString(), 0, 8)
+          << ItemHistoryData(QStringLiteral("Bread"), QString(), QString(), QString(), QString(), 0);
+    f.store->applyHistoryReply(items, LocalStore::SentHistory());
+    QCOMPARE(f.text("SELECT group_concat(ItemName || ':' || IFNULL(SyncVersion, '-'), ' ') FROM "
+                    "(SELECT * FROM ShoppingListItemHistory ORDER BY rowid)"),
+             QStringLiteral("Salt:0 Rice:9 Flour:7 Bread:- Oats:8"));
+
+    f.store->removeHistoryItem(QStringLiteral("Flour"));
+    f.store->removeHistoryItem(QStringLiteral("Salt"));
+    f.store->removeHistoryItem(QStringLiteral("Nothing"));
+    QCOMPARE(f.text("SELECT group_concat(ItemName || ':' || IFNULL(SyncVersion, '-'), ' ') FROM "
+                    "(SELECT * FROM DeletedHistoryItems ORDER BY rowid)"),
+             QStringLiteral("Flour:7 Salt:0 Nothing:-"));
 }
 
 QTEST_GUILESS_MAIN(TestLocalStoreServerData)

@@ -32,9 +32,11 @@ INSERT INTO ShoppingListItems VALUES (22, 20, 'a1b2c3d4e5f6', 'Eggs', NULL, 0, 1
 INSERT INTO ShoppingListItems VALUES (23, 20, 'a1b2c3d4e5f6', 'Jam & co', '', NULL, 3);
 INSERT INTO ShoppingListItems VALUES (24, 20, 'other', 'Not mine', NULL, 0, 0);
 INSERT INTO DeletedShoppingLists VALUES (30, 'b0b0', 7);
-INSERT INTO ShoppingListItemHistory VALUES ('Milk', 20240101, 0, 9, 2, 20231201);
-INSERT INTO ShoppingListItemHistory VALUES ('O''Neil "x" 100%1 %6', 0, 0, 0, 0, NULL);
-INSERT INTO DeletedHistoryItems VALUES ('Old', 20240202);
+INSERT INTO ShoppingListItemHistory (ItemName, FirstPurchaseDate, LastPurchaseDate, TotalPurchases,
+    PurchasesSinceSync, CreationDate) VALUES ('Milk', 20240101, 0, 9, 2, 20231201);
+INSERT INTO ShoppingListItemHistory (ItemName, FirstPurchaseDate, LastPurchaseDate, TotalPurchases,
+    PurchasesSinceSync, CreationDate) VALUES ('O''Neil "x" 100%1 %6', 0, 0, 0, 0, NULL);
+INSERT INTO DeletedHistoryItems (ItemName, DeletedDate) VALUES ('Old', 20240202);
 )sql";
 
 const QString fullRecipe = QStringLiteral(
@@ -72,6 +74,7 @@ private slots:
     void completeLists_data();
     void completeLists();
     void historyMessage();
+    void numberedHistoryWithVersions();
     void emptyHistory();
     void sameStateSameBytes();
     void missingTable();
@@ -191,6 +194,26 @@ void TestSyncDataBuilder::completeLists()
 void TestSyncDataBuilder::historyMessage()
 {
     QCOMPARE(m_builder->buildShopListHistoryData(), history);
+}
+
+// The message under way carries its number and this computer's identifier; names and tombstones the
+// version that is known of them (none for the second name).
+void TestSyncDataBuilder::numberedHistoryWithVersions()
+{
+    execute("INSERT INTO HistoryMessage (Serial) VALUES ('4711');"
+            "UPDATE ShoppingListItemHistory SET SyncVersion = 3 WHERE ItemName = 'Milk';"
+            "UPDATE DeletedHistoryItems SET SyncVersion = 0;");
+    m_db->setDeviceIdentifier(QStringLiteral("a1b2c3d4e5f6"));
+    QCOMPARE(m_builder->buildShopListHistoryData(),
+             QStringLiteral("<ShopListItemHistory Device='a1b2c3d4e5f6' Serial='4711'><Item Name='Milk' "
+                            "FirstPchDate='20240101' LastPchDate='' DeletedDate='' CreationDate='20231201' Qty='2' "
+                            "Version='3'/><Item Name='O&apos;Neil &quot;x&quot; 100%1 %6' FirstPchDate='' "
+                            "LastPchDate='' DeletedDate='' CreationDate='' Qty='0'/><Item Name='Old' FirstPchDate='' "
+                            "LastPchDate='' DeletedDate='20240202' CreationDate='' Qty='0' Version='0'/>"
+                            "</ShopListItemHistory>"));
+    execute("DELETE FROM ShoppingListItemHistory; DELETE FROM DeletedHistoryItems;");
+    QCOMPARE(m_builder->buildShopListHistoryData(),
+             QStringLiteral("<ShopListItemHistory Device='a1b2c3d4e5f6' Serial='4711'/>"));
 }
 
 void TestSyncDataBuilder::emptyHistory()
