@@ -35,8 +35,8 @@ public:
         });
     }
 
-    // Every reply goes out one byte at a time with this pause before each byte, as on a line that
-    // trickles; 0 (the default) sends each reply at once.
+    // Every reply's header goes out at once and its body one byte at a time, with this pause before
+    // each byte, as from a service that trickles; 0 (the default) sends each reply at once.
     void trickle(int pauseMs) { m_pauseMs = pauseMs; }
 
     // An HTTP reply carrying the service's envelope around the text.
@@ -60,8 +60,10 @@ private:
             socket->disconnectFromHost();
             return;
         }
+        const qsizetype header = reply.indexOf("\r\n\r\n") + 4;
+        socket->write(reply.left(header));
         auto *timer = new QTimer(socket);
-        connect(timer, &QTimer::timeout, socket, [socket, timer, reply, sent = qsizetype(0)]() mutable {
+        connect(timer, &QTimer::timeout, socket, [socket, timer, reply, sent = header]() mutable {
             socket->write(reply.mid(sent++, 1));
             if (sent == reply.size()) {
                 timer->stop();

@@ -127,6 +127,7 @@ private slots:
     void emptyPagesWithRecordsStillToComeFailTheRun();
     void pagesEndAndNeverCountPastTheTotal_data();
     void pagesEndAndNeverCountPastTheTotal();
+    void tricklingRepliesEndTheRun();
 
 private:
     std::unique_ptr<TestService> m_service;
@@ -281,6 +282,25 @@ void TestSyncHostile::pagesEndAndNeverCountPastTheTotal()
         const QRegularExpressionMatch match = counts.match(text);
         QVERIFY2(match.hasMatch() && match.captured(1).toInt() <= match.captured(2).toInt(), qPrintable(text));
     }
+}
+
+// Every reply comes at one byte a second, so the idle time-out never passes and the page alone would
+// take minutes: the page request and the end of the session each end at the speed floor, and the page's
+// record is not stored.
+void TestSyncHostile::tricklingRepliesEndTheRun()
+{
+    const QString account = m_service->newAccount(password);
+    RecordingAlerts alerts;
+    SyncComputer a(deviceA);
+    QVERIFY(a.launch(account, password));
+    HostileService hostile(QStringList{serverPage(1, QStringLiteral("0"), QStringLiteral("1"))}, 1000);
+    qputenv("MORVANTELO_SERVICE_URL", hostile.baseUrl().toUtf8());
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(a.synchronize(1, alerts, 120000), unreadable());
+    QVERIFY2(clock.elapsed() < 80000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(hostile.connections(), 2);
+    QCOMPARE(a.count("SELECT COUNT(*) FROM Recipes"), 0);
 }
 
 QTEST_MAIN(TestSyncHostile)
