@@ -18,6 +18,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace mvt {
 
 namespace {
@@ -291,6 +293,9 @@ void SyncOptionsView::processServerPage(unsigned kind, Step again, Step next)
     } else {
         m_syncDoneSoFar += count;
     }
+    // A service that brings more records than its first page announced raises the total, so the count
+    // never passes it.
+    m_totalSync = std::max(m_totalSync, m_syncDoneSoFar + std::max(remain(), 0));
     m_engine.processResponsePhase1();
     if (!continueExecution())
         return;

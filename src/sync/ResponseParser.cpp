@@ -50,6 +50,16 @@ bool ResponseParser::isRecordKey(const QString &id)
     return ok;
 }
 
+std::optional<int> ResponseParser::remainCount(const QString &text)
+{
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
+    if (!digits.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int count = text.toInt(&ok);
+    return ok ? std::optional<int>(count) : std::nullopt;
+}
+
 void ResponseParser::resetParser()
 {
     m_remainRecipes.clear();

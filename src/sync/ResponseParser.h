@@ -35,6 +35,9 @@ public:
 
     // "integer,device identifier": the only form of a record key a reply may bring.
     static bool isRecordKey(const QString &id);
+    // The count a Remain text gives: decimal digits alone, within int; nothing for any other text (a
+    // negative number, a fraction, words, blanks).
+    static std::optional<int> remainCount(const QString &text);
 
 private:
     void startElement(QXmlStreamReader &reader);

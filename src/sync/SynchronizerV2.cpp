@@ -65,6 +65,20 @@ template <typename Record> void dropRecordsWithoutRoom(QList<Record> &records, L
     });
 }
 
+// Records whose key is among those received are left out; the others are received from now on.
+template <typename Record> void dropReceived(QList<Record> &records, QSet<QString> &received, const char *element)
+{
+    records.removeIf([&](const Record &record) {
+        const QString key = QString::number(record.primaryKey()) + QLatin1Char(',') + record.deviceId();
+        if (!received.contains(key)) {
+            received.insert(key);
+            return false;
+        }
+        qWarning("Reply record <%s> dropped: \"%s\" came in an earlier reply of this run", element, qPrintable(key));
+        return true;
+    });
+}
+
 } // namespace
 
 SynchronizerV2::SynchronizerV2(LocalStore &store, SyncDataBuilderV2 &builder, WSClient::OptionsProvider options,
@@ -162,12 +176,41 @@ void SynchronizerV2::synchronizePhase1(const QString &body)
     processResponse(m_response->getResponseAsData());
     if (!m_p)
         return;
-    if (!m_p->remainRecipes().isEmpty())
-        m_remainRecipes = m_p->remainRecipes().toInt();
-    if (!m_p->remainShoppingLists().isEmpty())
-        m_remainShoppingLists = m_p->remainShoppingLists().toInt();
     if (m_sessionId.isEmpty())
         m_sessionId = m_p->sessionId();
+    if (!takeRemainders()) {
+        clearParsedRecords();
+        m_response = WSResponse::unreadable();
+        return;
+    }
+    dropRecordsReceivedBefore();
+}
+
+// A negative or broken count would keep the page requests going with no end in sight.
+bool SynchronizerV2::takeRemainders()
+{
+    const auto take = [](const QString &text, int &remain, const char *element) {
+        if (text.isEmpty())
+            return true;
+        const std::optional<int> count = ResponseParser::remainCount(text);
+        if (!count) {
+            qWarning("Reply refused: the Remain of <%s> is \"%s\", not a count of records", element,
+                     qPrintable(text.left(40)));
+            return false;
+        }
+        remain = *count;
+        return true;
+    };
+    return take(m_p->remainRecipes(), m_remainRecipes, "recipes") &&
+           take(m_p->remainShoppingLists(), m_remainShoppingLists, "shoplists");
+}
+
+// A service that sends a record again would have it stored anew, with fresh ids for its ingredients
+// or items, at every page.
+void SynchronizerV2::dropRecordsReceivedBefore()
+{
+    dropReceived(m_p->recipes(), m_receivedRecipes, "recipe");
+    dropReceived(m_p->shoppingLists(), m_receivedShoppingLists, "shoplist");
 }
 
 void SynchronizerV2::synchronizeServerPage(unsigned kind)
@@ -182,8 +225,8 @@ void SynchronizerV2::synchronizeServerPage(unsigned kind)
     int &emptyPages = recipes ? m_emptyRecipePages : m_emptyShoppingListPages;
     if (!empty || remain <= 0 || ++emptyPages < kEmptyPagesAllowed)
         return;
-    qWarning("The service sent no record in %d pages of %s while it counted %d still to come", emptyPages,
-             recipes ? "recipes" : "shopping lists", remain);
+    qWarning("The service sent no record new to this run in %d pages of %s while it counted %d still to come",
+             emptyPages, recipes ? "recipes" : "shopping lists", remain);
     clearParsedRecords();
     m_response = WSResponse::unreadable();
 }
@@ -319,6 +362,8 @@ void SynchronizerV2::resetResponse()
     m_remainShoppingLists = -1;
     m_emptyRecipePages = 0;
     m_emptyShoppingListPages = 0;
+    m_receivedRecipes.clear();
+    m_receivedShoppingLists.clear();
     if (m_p)
         m_p->resetParser();
 }

@@ -7,6 +7,7 @@
 #include "sync/WSResponse.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -71,10 +72,12 @@ public:
     // of one recipe).
     void collectRecipeData(const Recipe &recipe);
 
-    // Sends one phase-1 message; a successful reply is parsed and its Remain counts taken over.
+    // Sends one phase-1 message; a successful reply is parsed and its Remain counts taken over. A Remain
+    // that is not a count of records makes the reply unreadable, and a record that an earlier reply of
+    // the run brought is left out.
     void synchronizePhase1(const QString &body);
     // Asks for the server's next page of recipes (kScopeRecipes) or shopping lists (kScopeShoppingLists).
-    // A service that keeps counting records still to come while its pages bring none would be asked
+    // A service that keeps counting records still to come while its pages bring none new would be asked
     // forever: the kEmptyPagesAllowed-th such page of a kind is taken as an unreadable reply.
     void synchronizeServerPage(unsigned kind);
     static constexpr int kEmptyPagesAllowed = 3;
@@ -92,7 +95,8 @@ public:
     void processResponse(const QByteArray &reply);
     // Sends the end-of-session message (its reply is not looked at) and forgets the session.
     void endSession();
-    // Drops the last reply and sets both Remain counts back to -1 (and forgets the empty pages).
+    // Drops the last reply and sets both Remain counts back to -1 (and forgets the empty pages and the
+    // records received: the run is over).
     void resetResponse();
     // Empties the collected nodes, the conflict lists and the upload queues: a run that ends early
     // leaves its records modified, so the next run's first messages carry them again.
@@ -128,6 +132,8 @@ private:
     // Takes the reply's conflicts "MM" whose server copy is the one this computer would send: that is
     // its own upload, stored while the answer to it was lost, and it is accepted as that version.
     void acceptOwnCopies();
+    bool takeRemainders();
+    void dropRecordsReceivedBefore();
     void applyHistory();
     QString phase2Body();
     template <typename Record, typename Replace, typename Remove>
@@ -159,6 +165,9 @@ private:
     int m_remainShoppingLists = -1;
     int m_emptyRecipePages = 0;
     int m_emptyShoppingListPages = 0;
+    // The keys of the records the run's phase-1 replies have brought, by kind.
+    QSet<QString> m_receivedRecipes;
+    QSet<QString> m_receivedShoppingLists;
 };
 
 } // namespace mvt

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <memory>
 
 namespace mvt {
@@ -30,6 +31,7 @@ struct Transfer
     bool cancelled = false;
     bool idle = false;
     bool tooLarge = false;
+    char error[CURL_ERROR_SIZE] = {};
 };
 
 size_t collectReply(char *data, size_t size, size_t count, void *userData)
@@ -100,7 +102,7 @@ QString logAddress(const QString &url)
 }
 
 // What every transfer shares: http and https only, the reply collected, the cancellation and idle
-// watch, no proxy for this computer, certificates checked.
+// watch, the speed floor, no proxy for this computer, certificates checked.
 void setUpTransfer(const CurlLibrary &curl, CURL *handle, const QByteArray &urlBytes, Transfer &transfer)
 {
     const auto setopt = curl.easySetopt;
@@ -115,6 +117,12 @@ void setUpTransfer(const CurlLibrary &curl, CURL *handle, const QByteArray &urlB
     setopt(handle, CURLOPT_XFERINFOFUNCTION, watchTransfer);
     setopt(handle, CURLOPT_XFERINFODATA, &transfer);
     setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(transfer.idleTimeout.count()));
+    // The floor is held for no shorter than the idle time-out, so a silent service still ends as that says.
+    const auto floorTime =
+        std::chrono::ceil<std::chrono::seconds>(std::max(transfer.idleTimeout, WebServices::defaultIdleTimeout));
+    setopt(handle, CURLOPT_LOW_SPEED_LIMIT, WebServices::speedFloorBytesPerSecond);
+    setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(floorTime.count()));
+    setopt(handle, CURLOPT_ERRORBUFFER, transfer.error);
     setopt(handle, CURLOPT_NOSIGNAL, 1L);
     // A proxy elsewhere cannot reach this computer's service, and must not see the key sent to it in the clear.
     if (WebServices::isLoopbackHost(QUrl(QString::fromUtf8(urlBytes)).host()))
@@ -129,6 +137,7 @@ const char *failureReason(const CurlLibrary &curl, const Transfer &transfer, CUR
     return transfer.cancelled  ? "cancelled"
            : transfer.idle     ? "no data within the idle time-out"
            : transfer.tooLarge ? "reply too large"
+           : transfer.error[0] ? transfer.error
                                : curl.easyStrerror(result);
 }
 

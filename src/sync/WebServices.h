@@ -22,12 +22,16 @@ public:
 
     // A call gives up after this long without a byte moving either way.
     static constexpr std::chrono::milliseconds defaultIdleTimeout{std::chrono::seconds(32)};
+    // A call also gives up when fewer bytes than this move each second, both ways together, for as long
+    // as its idle time-out (and never less than the default one): a service that trickles its reply
+    // would otherwise hold the call, and the main thread with it, for hours.
+    static constexpr long speedFloorBytesPerSecond = 1024;
 
     // Posts the fields to serviceUrl + "/" + method and answers the reply text; the empty text on any
     // failure: cancellation of the calling thread (before each field and on every turn of the transfer;
-    // never on the main thread), the idle time-out, a failed transfer, or a reply that is not valid
-    // UTF-8. The reply's HTTP status is not looked at: the envelope tells the outcome. A call to this
-    // computer never goes through a proxy of the environment.
+    // never on the main thread), the idle time-out, the speed floor, a failed transfer, or a reply that
+    // is not valid UTF-8. The reply's HTTP status is not looked at: the envelope tells the outcome. A call
+    // to this computer never goes through a proxy of the environment.
     static QString callWebService(const QString &serviceUrl, const QString &method, const FormFields &params,
                                   std::chrono::milliseconds idleTimeout = defaultIdleTimeout);
 
@@ -37,8 +41,8 @@ public:
         int status = 0;
         QByteArray body;
     };
-    // A blocking GET with the same rules as a call (cancellation, idle time-out, no proxy for this
-    // computer); nullopt when no reply came.
+    // A blocking GET with the same rules as a call (cancellation, idle time-out, speed floor, no proxy
+    // for this computer); nullopt when no reply came.
     static std::optional<Page> getPage(const QUrl &url, std::chrono::milliseconds idleTimeout = defaultIdleTimeout);
 
     // Whether the calling thread has been asked to stop; the main thread never is.

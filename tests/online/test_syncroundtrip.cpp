@@ -59,6 +59,30 @@ std::shared_ptr<ShoppingList> inspectedList(SyncComputer &computer, const QStrin
     return nullptr;
 }
 
+// Renames the list and marks it changed, as the editing popover does.
+[[nodiscard]] bool renameList(SyncComputer &computer, const QString &from, const QString &to)
+{
+    const auto list = inspectedList(computer, from);
+    if (!list)
+        return false;
+    list->setShoppingListName(to);
+    list->unloadData();
+    computer.store().shoppListHasBeenModified(list);
+    return true;
+}
+
+// The names of every stored recipe, or every stored list, sorted and joined by "|".
+QString recipeNames(SyncComputer &computer)
+{
+    return computer.text("SELECT group_concat(RecipeName, '|') FROM (SELECT RecipeName FROM Recipes ORDER BY 1)");
+}
+
+QString listNames(SyncComputer &computer)
+{
+    return computer.text(
+        "SELECT group_concat(ShoppingListName, '|') FROM (SELECT ShoppingListName FROM ShoppingLists ORDER BY 1)");
+}
+
 // Ticks the first item of the list as done, as the list screen does.
 void tickFirstItem(SyncComputer &computer, const QString &listName)
 {
@@ -94,6 +118,8 @@ private slots:
     void countingTexts();
     void emptyAccountCompletes();
     void historyAddsUpAndKeepsDeletions();
+    void eachScopeSendsAndTakesInOnlyItsKind_data();
+    void eachScopeSendsAndTakesInOnlyItsKind();
 
 private:
     std::unique_ptr<TestService> m_service;
@@ -264,6 +290,58 @@ void TestSyncRoundTrip::historyAddsUpAndKeepsDeletions()
         QCOMPARE(computer->count("SELECT COUNT(*) FROM ShoppingListItemHistory WHERE ItemName = 'Eggs'"), 0);
         QCOMPARE(computer->count("SELECT COUNT(*) FROM DeletedHistoryItems"), 0);
     }
+}
+
+void TestSyncRoundTrip::eachScopeSendsAndTakesInOnlyItsKind_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::newRow("recipes only, then shopping lists only") << 1 << 2;
+    QTest::newRow("shopping lists only, then recipes only") << 2 << 1;
+}
+
+// A changed recipe and a changed list on A, a new recipe and a new list from B on the service: a run
+// of one kind sends and takes in that kind alone, and a run of the other kind brings the rest.
+void TestSyncRoundTrip::eachScopeSendsAndTakesInOnlyItsKind()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    const QString account = m_service->newAccount(m_password);
+    RecordingAlerts alerts;
+    SyncComputer a(deviceA);
+    QVERIFY(a.launch(account, m_password));
+    newRecipe(a, QStringLiteral("Soup"));
+    newList(a, QStringLiteral("Weekly"), {"Milk"});
+    QCOMPARE(a.synchronize(0, alerts), Resource::Form_SynchronizationCompleted());
+    QVERIFY(a.renameRecipe(QStringLiteral("Soup"), QStringLiteral("Soup of A")));
+    QVERIFY(renameList(a, QStringLiteral("Weekly"), QStringLiteral("Weekly of A")));
+    SyncComputer b(deviceB);
+    QVERIFY(b.launch(account, m_password));
+    newRecipe(b, QStringLiteral("Bread of B"));
+    newList(b, QStringLiteral("Market of B"), {"Eggs"});
+    QCOMPARE(b.synchronize(0, alerts), Resource::Form_SynchronizationCompleted());
+
+    const bool recipesFirst = first == 1;
+    QCOMPARE(a.synchronize(first, alerts), Resource::Form_SynchronizationCompleted());
+    QCOMPARE(recipeNames(a), recipesFirst ? QStringLiteral("Bread of B|Soup of A") : QStringLiteral("Soup of A"));
+    QCOMPARE(listNames(a), recipesFirst ? QStringLiteral("Weekly of A") : QStringLiteral("Market of B|Weekly of A"));
+    QCOMPARE(a.count("SELECT SUM(ModifiedSinceSync) FROM Recipes"), recipesFirst ? 0 : 1);
+    QCOMPARE(a.count("SELECT SUM(ModifiedSinceSync) FROM ShoppingLists"), recipesFirst ? 1 : 0);
+    // What reached the service, as B receives it.
+    QCOMPARE(b.synchronize(0, alerts), Resource::Form_SynchronizationCompleted());
+    QCOMPARE(recipeNames(b), recipesFirst ? QStringLiteral("Bread of B|Soup of A") : QStringLiteral("Bread of B|Soup"));
+    QCOMPARE(listNames(b),
+             recipesFirst ? QStringLiteral("Market of B|Weekly") : QStringLiteral("Market of B|Weekly of A"));
+
+    QCOMPARE(a.synchronize(second, alerts), Resource::Form_SynchronizationCompleted());
+    QCOMPARE(b.synchronize(0, alerts), Resource::Form_SynchronizationCompleted());
+    for (SyncComputer *computer : {&a, &b}) {
+        QCOMPARE(recipeNames(*computer), QStringLiteral("Bread of B|Soup of A"));
+        QCOMPARE(listNames(*computer), QStringLiteral("Market of B|Weekly of A"));
+        QCOMPARE(computer->count("SELECT SUM(ModifiedSinceSync) FROM Recipes"), 0);
+        QCOMPARE(computer->count("SELECT SUM(ModifiedSinceSync) FROM ShoppingLists"), 0);
+    }
+    QCOMPARE(b.records(), a.records());
 }
 
 QTEST_MAIN(TestSyncRoundTrip)

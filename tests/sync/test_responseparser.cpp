@@ -66,6 +66,8 @@ private slots:
     void resetKeepsRecordsAndSession();
     void recordKeys_data();
     void recordKeys();
+    void remainCounts_data();
+    void remainCounts();
 };
 
 void TestResponseParser::replies_data()
@@ -237,6 +239,31 @@ void TestResponseParser::recordKeys()
 {
     QFETCH(QString, id);
     QTEST(ResponseParser::isRecordKey(id), "valid");
+}
+
+void TestResponseParser::remainCounts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    const int none = -1;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("twelve") << "12" << 12;
+    QTest::newRow("leading zeros") << "007" << 7;
+    QTest::newRow("the largest int") << "2147483647" << 2147483647;
+    QTest::newRow("beyond an int") << "2147483648" << none;
+    QTest::newRow("negative") << "-5" << none;
+    QTest::newRow("signed") << "+3" << none;
+    QTest::newRow("fraction") << "2.5" << none;
+    QTest::newRow("exponent") << "1e3" << none;
+    QTest::newRow("word") << "many" << none;
+    QTest::newRow("blank around") << " 3" << none;
+    QTest::newRow("line break after") << "3\n" << none;
+}
+
+void TestResponseParser::remainCounts()
+{
+    QFETCH(QString, text);
+    QTEST(ResponseParser::remainCount(text).value_or(-1), "count");
 }
 
 QTEST_GUILESS_MAIN(TestResponseParser)

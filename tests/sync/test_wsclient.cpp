@@ -49,12 +49,14 @@ public:
         m_status = status;
     }
     void silent() { m_mode = Mode::Silent; }
-    // Sends the header at once and then the body one byte at a time, with a pause before each byte.
-    void drip(const QByteArray &body, int pauseMs)
+    // Sends the header at once and then the body a few bytes at a time (one unless told), with a pause
+    // before each piece.
+    void drip(const QByteArray &body, int pauseMs, int piece = 1)
     {
         answer(body);
         m_mode = Mode::Drip;
         m_pauseMs = pauseMs;
+        m_piece = piece;
     }
 
     int connections = 0;
@@ -104,8 +106,9 @@ private:
         socket->write(reply.left(reply.size() - m_body.size()));
         auto *timer = new QTimer(socket);
         auto sent = std::make_shared<qsizetype>(reply.size() - m_body.size());
-        connect(timer, &QTimer::timeout, socket, [socket, timer, reply, sent] {
-            socket->write(reply.mid((*sent)++, 1));
+        connect(timer, &QTimer::timeout, socket, [socket, timer, reply, sent, piece = m_piece] {
+            socket->write(reply.mid(*sent, piece));
+            *sent = qMin(*sent + piece, reply.size());
             if (*sent == reply.size()) {
                 timer->stop();
                 socket->disconnectFromHost();
@@ -119,6 +122,7 @@ private:
     QByteArray m_body;
     int m_status = 200;
     int m_pauseMs = 0;
+    int m_piece = 1;
 };
 
 QByteArray envelope(const QByteArray &inner)
@@ -185,6 +189,7 @@ private slots:
     void callsToThisComputerBypassTheProxy();
     void idleTimeout();
     void slowButSteadyReplyArrives();
+    void tricklingReplyEndsAtTheSpeedFloor();
     void cancelledBeforeSendsNothing();
     void cancelledWhileWaiting();
     void idleTimeoutAtTheRealValue();
@@ -411,6 +416,47 @@ void TestWSClient::slowButSteadyReplyArrives()
     QVERIFY2(clock.elapsed() > 1500, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(response.success());
     QCOMPARE(response.response(), QStringLiteral("p"));
+}
+
+// One wait of the real limits for both: a reply at 1 byte a second, which never leaves the idle
+// time-out a whole second, ends as a silent one does, while a longer one at 4 KiB/s arrives whole.
+void TestWSClient::tricklingReplyEndsAtTheSpeedFloor()
+{
+    ScriptedServer steady;
+    const QByteArray large(40 * 4096, 'x');
+    steady.drip(envelope("true||m|" + large), 125, 512);
+    m_server->drip(envelope("true||m|" + QByteArray(3000, 'x')), 1000);
+    const QString url = MorvanteloWebServices::getUrl(MorvanteloWebServices::syncService);
+    std::optional<WSResponse> trickled;
+    std::optional<WSResponse> arrived;
+    qint64 trickledAfter = 0;
+    QElapsedTimer clock;
+    clock.start();
+    const auto call = [&](const QString &serviceUrl, std::optional<WSResponse> &result) {
+        return QThread::create([&, serviceUrl] {
+            result = client().callWebServiceMethod(serviceUrl, QStringLiteral("Synchronize"), {{"syncData", "x"}});
+        });
+    };
+    const std::unique_ptr<QThread> trickling(call(url, trickled));
+    const std::unique_ptr<QThread> steadyCall(call(steady.root() + "/services/syncservice.asmx", arrived));
+    connect(trickling.get(), &QThread::finished, this, [&] { trickledAfter = clock.elapsed(); });
+    trickling->start();
+    steadyCall->start();
+    while (!(trickling->isFinished() && steadyCall->isFinished()) && clock.elapsed() < 90000)
+        QTest::qWait(50);
+    const bool stuck = !trickling->isFinished();
+    trickling->requestInterruption();
+    steadyCall->requestInterruption();
+    trickling->wait();
+    steadyCall->wait();
+    QVERIFY2(!stuck, "the trickling reply was still coming after 90 s");
+    QVERIFY(!trickled->success());
+    QCOMPARE(trickled->message(), unreadableText());
+    QVERIFY2(trickledAfter >= 32000 && trickledAfter < 45000, qPrintable(QString::number(trickledAfter)));
+    QVERIFY(arrived.has_value());
+    QVERIFY(arrived->success());
+    QCOMPARE(arrived->response().size(), large.size());
+    QVERIFY2(clock.elapsed() > 38000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestWSClient::cancelledBeforeSendsNothing()
