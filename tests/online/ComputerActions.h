@@ -13,6 +13,7 @@ namespace mvt::test::actions {
 // What a user does on one computer between synchronizations, through the store operations the
 // screens call.
 
+// A new recipe with the name given and no other field, as the recipe screen makes one.
 inline std::shared_ptr<Recipe> newRecipe(SyncComputer &computer, const QString &name)
 {
     computer.use();
@@ -20,7 +21,6 @@ inline std::shared_ptr<Recipe> newRecipe(SyncComputer &computer, const QString &
     const auto recipe = computer.store().recipes()->last();
     recipe->loadData();
     recipe->setRecipeName(name);
-    recipe->setPreparation(QStringLiteral("Mix, then bake"));
     recipe->unloadData();
     return recipe;
 }
@@ -59,6 +59,7 @@ inline std::shared_ptr<ShoppingList> findList(SyncComputer &computer, const QStr
     return nullptr;
 }
 
+// Renames the list and marks it changed, as the editing popover does.
 [[nodiscard]] inline bool renameList(SyncComputer &computer, const QString &from, const QString &to)
 {
     const auto list = findList(computer, from);

@@ -73,6 +73,8 @@ private slots:
     void updateButtonAsksForACheck();
 
 private:
+    // The program started on that keyring, on the main menu; false when its start failed.
+    bool launch(SecretStore &keyring);
     AccountSettings *openSettings();
     void saveScreenshot(const QString &name);
 
@@ -94,9 +96,7 @@ void TestAccountSettings::init()
     m_data = std::make_unique<QTemporaryDir>();
     qputenv("XDG_DATA_HOME", m_data->path().toUtf8());
     m_account = QStringLiteral("cook-%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-    m_delegate = std::make_unique<AppDelegate>(m_secrets);
-    registerScreens(*m_delegate);
-    QVERIFY(m_delegate->applicationDidFinishLaunching());
+    QVERIFY(launch(m_secrets));
     m_browser.opened.clear();
 }
 
@@ -104,6 +104,13 @@ void TestAccountSettings::cleanup()
 {
     m_delegate.reset();
     m_secrets.removePassword(m_account);
+}
+
+bool TestAccountSettings::launch(SecretStore &keyring)
+{
+    m_delegate = std::make_unique<AppDelegate>(keyring);
+    registerScreens(*m_delegate);
+    return m_delegate->applicationDidFinishLaunching();
 }
 
 AccountSettings *TestAccountSettings::openSettings()
@@ -226,9 +233,7 @@ void TestAccountSettings::refusedKeyringStoresNothing()
     else
         keyring.entries[m_account] = password;
     keyring.refuseWrites = true;
-    m_delegate = std::make_unique<AppDelegate>(keyring);
-    registerScreens(*m_delegate);
-    QVERIFY(m_delegate->applicationDidFinishLaunching());
+    QVERIFY(launch(keyring));
     test::RecordingAlerts alerts;
 
     AccountSettings *settings = openSettings();
@@ -275,9 +280,7 @@ void TestAccountSettings::lockedKeyringKeepsTheSavedPassword()
     }
     keyring.entries[m_account] = password;
     keyring.locked = true;
-    m_delegate = std::make_unique<AppDelegate>(keyring);
-    registerScreens(*m_delegate);
-    QVERIFY(m_delegate->applicationDidFinishLaunching());
+    QVERIFY(launch(keyring));
     test::RecordingAlerts alerts;
 
     AccountSettings *settings = openSettings();
@@ -316,9 +319,7 @@ void TestAccountSettings::refusedKeyringIsToldInTheUiLanguage()
     QFETCH(QString, sheet);
     m_delegate.reset();
     test::MemorySecretStore keyring;
-    m_delegate = std::make_unique<AppDelegate>(keyring);
-    registerScreens(*m_delegate);
-    QVERIFY(m_delegate->applicationDidFinishLaunching());
+    QVERIFY(launch(keyring));
     m_delegate->options()->setLanguage(language);
     QVERIFY(m_delegate->updateOptions());
     keyring.refuseWrites = true;

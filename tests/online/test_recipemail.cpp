@@ -46,6 +46,23 @@ std::shared_ptr<Recipe> addRecipe(SyncComputer &computer, const QString &name,
     return recipe;
 }
 
+// "Soup" synchronized from A to B, then renamed "Soup by B" (or deleted) on B and synchronized there,
+// and renamed "Soup by A" on A when it changed here too: A's next upload of it meets a conflict.
+void makeSoupConflict(SyncComputer &a, SyncComputer &b, const QString &account, RecordingAlerts &alerts,
+                      bool deletedThere, bool changedHere)
+{
+    QVERIFY(a.launch(account, kPassword));
+    addRecipe(a, QStringLiteral("Soup"));
+    QCOMPARE(a.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    QVERIFY(b.launch(account, kPassword));
+    QCOMPARE(b.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    QVERIFY(deletedThere ? b.removeRecipe(QStringLiteral("Soup"))
+                         : b.renameRecipe(QStringLiteral("Soup"), QStringLiteral("Soup by B")));
+    QCOMPARE(b.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    if (changedHere)
+        QVERIFY(a.renameRecipe(QStringLiteral("Soup"), QStringLiteral("Soup by A")));
+}
+
 // The status and body the site answers a link key with, on the download page and on the web page.
 QString linkAnswers(const QString &account, const QString &device, int recipeId)
 {
@@ -309,18 +326,11 @@ void TestRecipeMail::conflictIsAnsweredInThePrompt()
     RecordingAlerts alerts;
     RecordingMailComposer composer;
     SyncComputer a(deviceA);
-    QVERIFY(a.launch(account, kPassword));
-    addRecipe(a, QStringLiteral("Soup"));
-    QCOMPARE(a.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
     SyncComputer b(deviceB);
-    QVERIFY(b.launch(account, kPassword));
-    QCOMPARE(b.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
-    QVERIFY(deletedThere ? b.removeRecipe(QStringLiteral("Soup"))
-                         : b.renameRecipe(QStringLiteral("Soup"), QStringLiteral("Soup by B")));
-    QCOMPARE(b.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
+    makeSoupConflict(a, b, account, alerts, deletedThere, changedHere);
+    if (QTest::currentTestFailed())
+        return;
     const QString nameHere = changedHere ? QStringLiteral("Soup by A") : QStringLiteral("Soup");
-    if (changedHere)
-        QVERIFY(a.renameRecipe(QStringLiteral("Soup"), nameHere));
     QCOMPARE(a.count("SELECT ModifiedSinceSync FROM Recipes"), changedHere ? 1 : 0);
     const qsizetype sheetsBefore = alerts.sheets.size();
 
@@ -427,15 +437,10 @@ void TestRecipeMail::keyringLockedDuringThePromptComposesNothing()
     RecordingAlerts alerts;
     RecordingMailComposer composer;
     SyncComputer a(deviceA);
-    QVERIFY(a.launch(account, kPassword));
-    addRecipe(a, QStringLiteral("Soup"));
-    QCOMPARE(a.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
     SyncComputer b(deviceB);
-    QVERIFY(b.launch(account, kPassword));
-    QCOMPARE(b.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
-    QVERIFY(b.renameRecipe(QStringLiteral("Soup"), QStringLiteral("Soup by B")));
-    QCOMPARE(b.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());
-    QVERIFY(a.renameRecipe(QStringLiteral("Soup"), QStringLiteral("Soup by A")));
+    makeSoupConflict(a, b, account, alerts, false, true);
+    if (QTest::currentTestFailed())
+        return;
     const qsizetype sheetsBefore = alerts.sheets.size();
 
     PromptAnswerer answerer({0});

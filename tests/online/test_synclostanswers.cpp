@@ -143,6 +143,7 @@ void TestSyncLostAnswers::uploadTakenOnce()
         // Every field filled, with texts the message escapes and trims and a photo.
         const auto bread = newRecipe(a, QStringLiteral("Bread"));
         bread->loadData();
+        bread->setPreparation(QStringLiteral("Mix, then bake"));
         bread->setRecipeComments(QStringLiteral("Crust & <crumb>\n"));
         bread->setEstimatedServing(4);
         bread->setEstimatedPreparationTime(90);

@@ -1,3 +1,4 @@
+#include "ComputerActions.h"
 #include "SyncComputer.h"
 #include "store/Item.h"
 #include "store/Recipe.h"
@@ -8,68 +9,11 @@
 
 using namespace mvt;
 using namespace mvt::test;
+using namespace mvt::test::actions;
 
 namespace {
 const QString deviceA = QStringLiteral("A1A1A1A1A1A1");
 const QString deviceB = QStringLiteral("B2B2B2B2B2B2");
-
-// A new recipe of the computer, made as the recipe screen makes one, with the name given.
-std::shared_ptr<Recipe> newRecipe(SyncComputer &computer, const QString &name)
-{
-    computer.store().addRecipe();
-    const auto recipe = computer.store().recipes()->last();
-    recipe->loadData();
-    recipe->setRecipeName(name);
-    recipe->unloadData();
-    return recipe;
-}
-
-std::shared_ptr<ShoppingList> newList(SyncComputer &computer, const QString &name, const QStringList &items)
-{
-    LocalStore &store = computer.store();
-    store.addShoppingList();
-    const auto list = store.shoppingLists()->last();
-    list->loadData();
-    list->setShoppingListName(name);
-    list->unloadData();
-    store.inspectShoppingList(list);
-    for (const QString &itemName : items) {
-        store.addItem(list);
-        const auto item = store.itemsByShoppingList()->last();
-        item->setItemName(itemName);
-        item->unloadData();
-        store.addToHistory(item);
-    }
-    store.inspectShoppingList(list);
-    return list;
-}
-
-// The list of that name as the lists screen would show it, with its items inspected.
-std::shared_ptr<ShoppingList> inspectedList(SyncComputer &computer, const QString &name)
-{
-    computer.use();
-    LocalStore &store = computer.store();
-    store.inspectShoppingLists();
-    for (const auto &list : *store.shoppingLists()) {
-        if (list->shoppingListName() == name) {
-            store.inspectShoppingList(list);
-            return list;
-        }
-    }
-    return nullptr;
-}
-
-// Renames the list and marks it changed, as the editing popover does.
-[[nodiscard]] bool renameList(SyncComputer &computer, const QString &from, const QString &to)
-{
-    const auto list = inspectedList(computer, from);
-    if (!list)
-        return false;
-    list->setShoppingListName(to);
-    list->unloadData();
-    computer.store().shoppListHasBeenModified(list);
-    return true;
-}
 
 // The names of every stored recipe, or every stored list, sorted and joined by "|".
 QString recipeNames(SyncComputer &computer)
@@ -81,15 +25,6 @@ QString listNames(SyncComputer &computer)
 {
     return computer.text(
         "SELECT group_concat(ShoppingListName, '|') FROM (SELECT ShoppingListName FROM ShoppingLists ORDER BY 1)");
-}
-
-// Ticks the first item of the list as done, as the list screen does.
-void tickFirstItem(SyncComputer &computer, const QString &listName)
-{
-    const auto list = inspectedList(computer, listName);
-    const auto &item = computer.store().itemsByShoppingList()->at(0);
-    computer.store().updateItem(item->itemName().value_or(QString()), item->primaryKey(), list->primaryKey(),
-                                list->devId(), 1);
 }
 
 QString sendingText(int done, int total, const QString &kind)
@@ -271,9 +206,9 @@ void TestSyncRoundTrip::historyAddsUpAndKeepsDeletions()
                     "ORDER BY ItemName)"),
              QStringLiteral("Eggs,Milk"));
 
-    tickFirstItem(a, QStringLiteral("A's list"));
+    QVERIFY(buyFirstItem(a, QStringLiteral("A's list")));
     a.store().removeHistoryItem(QStringLiteral("Eggs"));
-    tickFirstItem(b, QStringLiteral("B's list"));
+    QVERIFY(buyFirstItem(b, QStringLiteral("B's list")));
 
     // A recipes-only run touches neither the count nor the deletion.
     QCOMPARE(a.synchronize(1, alerts), Resource::Form_SynchronizationCompleted());

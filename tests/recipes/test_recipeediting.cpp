@@ -154,6 +154,19 @@ QString rgbaText(QRgb colour)
         .arg(qAlpha(colour));
 }
 
+// The first quadrant of the 200 x 200 photo whose centre is not its colour (within what JPEG and
+// scaling change), as "quadrant k: seen, not expected"; empty when all four are.
+QString firstQuadrantUnlike(const QImage &photo, const std::array<QRgb, 4> &colours)
+{
+    const std::array<QPoint, 4> centres = {QPoint(50, 50), QPoint(150, 50), QPoint(50, 150), QPoint(150, 150)};
+    for (int k = 0; k < 4; ++k) {
+        const QRgb seen = photo.pixel(centres[k]);
+        if (!near(seen, colours[k]))
+            return QStringLiteral("quadrant %1: %2, not %3").arg(k).arg(rgbaText(seen), rgbaText(colours[k]));
+    }
+    return QString();
+}
+
 } // namespace
 
 // Editing a recipe on the recipe screen: Save and its checks, Cancel, ingredients, categories, photo.
@@ -825,13 +838,8 @@ void TestRecipeEditing::photoOfAnySizeIsStoredAs200Square()
     const QImage photo = stored.read();
     QCOMPARE(photo.size(), QSize(200, 200));
     // The whole picture stretched over the square: each quadrant of the file fills one of the photo.
-    const std::array<QPoint, 4> centres = {QPoint(50, 50), QPoint(150, 50), QPoint(50, 150), QPoint(150, 150)};
-    for (int k = 0; k < 4; ++k) {
-        const QRgb seen = photo.pixel(centres[k]);
-        QVERIFY2(
-            near(seen, colours[k]),
-            qPrintable(QStringLiteral("quadrant %1: %2, not %3").arg(k).arg(rgbaText(seen), rgbaText(colours[k]))));
-    }
+    const QString unlike = firstQuadrantUnlike(photo, colours);
+    QVERIFY2(unlike.isEmpty(), qPrintable(unlike));
     QVERIFY(test::saveScreenshot(m_program->window(), QStringLiteral("recipe-large-photo")));
 }
 
@@ -918,13 +926,8 @@ void TestRecipeEditing::photoIsStoredUprightForItsExifOrientation()
     QTest::mouseClick(screen->saveTile()->button(), Qt::LeftButton);
     const QImage photo(photoPath(m_pie));
     QCOMPARE(photo.size(), QSize(200, 200));
-    const std::array<QPoint, 4> centres = {QPoint(50, 50), QPoint(150, 50), QPoint(50, 150), QPoint(150, 150)};
-    for (int k = 0; k < 4; ++k) {
-        const QRgb seen = photo.pixel(centres[k]);
-        QVERIFY2(
-            near(seen, colours[k]),
-            qPrintable(QStringLiteral("quadrant %1: %2, not %3").arg(k).arg(rgbaText(seen), rgbaText(colours[k]))));
-    }
+    const QString unlike = firstQuadrantUnlike(photo, colours);
+    QVERIFY2(unlike.isEmpty(), qPrintable(unlike));
     if (orientation == 6)
         QVERIFY(test::saveScreenshot(m_program->window(),
                                      QStringLiteral("recipe-phone-photo-") + QString(fileName).replace(u'.', u'-')));
