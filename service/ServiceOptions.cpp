@@ -48,23 +48,37 @@ enum class Unit
     Bytes
 };
 
-// One option that takes a number: its range, its unit, its default and use as --help gives them, and
-// where it goes.
+// Where an option's number goes, and what it holds before the command line is read.
+struct NumberField
+{
+    std::function<void(ServiceOptions &, qint64)> store;
+    std::function<qint64(const ServiceOptions &)> current;
+};
+
+template <typename Field> NumberField limit(Field ServiceLimits::*field)
+{
+    return {[field](ServiceOptions &options, qint64 value) { options.limits.*field = static_cast<Field>(value); },
+            [field](const ServiceOptions &options) { return static_cast<qint64>(options.limits.*field); }};
+}
+
+template <typename Field> NumberField setting(Field ServiceOptions::*field)
+{
+    return {[field](ServiceOptions &options, qint64 value) { options.*field = static_cast<Field>(value); },
+            [field](const ServiceOptions &options) { return static_cast<qint64>(options.*field); }};
+}
+
+// One option that takes a number: its range, its unit and use as --help gives them, and where it goes.
+// Its default is its field's own, unless a note says how the default is worked out.
 struct NumberOption
 {
     const char *name;
     qint64 low;
     qint64 high;
     Unit unit;
-    const char *defaultValue;
     const char *help;
-    std::function<void(ServiceOptions &, qint64)> store;
+    NumberField field;
+    const char *defaultNote = nullptr;
 };
-
-template <typename Field> std::function<void(ServiceOptions &, qint64)> into(Field ServiceLimits::*field)
-{
-    return [field](ServiceOptions &options, qint64 value) { options.limits.*field = static_cast<Field>(value); };
-}
 
 const std::vector<NumberOption> &numberOptions()
 {
@@ -74,41 +88,36 @@ const std::vector<NumberOption> &numberOptions()
     constexpr Unit seconds = Unit::Seconds;
     constexpr Unit bytes = Unit::Bytes;
     static const std::vector<NumberOption> options = {
-        {"--port", 0, 65535, count, "8733", "0 picks a free port",
-         [](ServiceOptions &o, qint64 v) { o.port = static_cast<int>(v); }},
-        {"--page-size", 1, 1000, count, "20", "records in one page of a reply",
-         [](ServiceOptions &o, qint64 v) { o.pageSize = static_cast<int>(v); }},
-        {"--key-max-age", 0, 10 * 365 * day, seconds, "900", "oldest key accepted; 0 accepts keys of any age",
-         [](ServiceOptions &o, qint64 v) { o.keyMaxAge = v; }},
-        {"--threads", 1, 1024, count, "32", "workers answering requests that have arrived whole",
-         [](ServiceOptions &o, qint64 v) { o.threads = static_cast<int>(v); }},
-        {"--max-body", ServiceLimits::kib, 4 * gib, bytes, "32M", "largest request body",
-         into(&ServiceLimits::maxBodyBytes)},
-        {"--max-header", ServiceLimits::kib, 64 * ServiceLimits::mib, bytes, "32K", "request line and headers together",
-         into(&ServiceLimits::maxHeaderBytes)},
-        {"--header-timeout", 1, day, seconds, "10", "for the request line and headers to arrive",
-         into(&ServiceLimits::headerSeconds)},
-        {"--transfer-timeout", 1, day, seconds, "30", "for a body or a reply, plus its size at --min-rate",
-         into(&ServiceLimits::transferSeconds)},
-        {"--min-rate", 1, gib, bytes, "32K", "slowest transfer accepted, per second",
-         into(&ServiceLimits::minBytesPerSecond)},
-        {"--keep-alive-timeout", 1, day, seconds, "5", "an idle connection waits this long",
-         into(&ServiceLimits::keepAliveSeconds)},
-        {"--keep-alive-max", 1, 1000000, count, "100", "requests on one connection",
-         into(&ServiceLimits::keepAliveRequests)},
-        {"--max-connections", 2, 1000000, count, "512", "connections at once", into(&ServiceLimits::maxConnections)},
-        {"--buffer-budget", ServiceLimits::mib, 64 * gib, bytes, "256M",
-         "request and reply bytes held for all connections", into(&ServiceLimits::bufferBudgetBytes)},
-        {"--max-nodes", 5, 1000000, count, "500", "record nodes of one kind in one message",
-         into(&ServiceLimits::maxNodes)},
-        {"--max-reply", ServiceLimits::kib, 64 * gib, bytes, "page size x 3M", "payload of one reply",
-         into(&ServiceLimits::maxReplyBytes)},
-        {"--max-attributes", 8, 10000, count, "16", "attributes of one element of a message",
-         into(&ServiceLimits::maxAttributes)},
-        {"--max-depth", 8, 10000, count, "32", "nesting of the elements of a message", into(&ServiceLimits::maxDepth)},
-        {"--parse-timeout", 1, day, seconds, "10", "for reading one message", into(&ServiceLimits::parseSeconds)},
-        {"--password-checks", 1, 1024, count, "4", "slow password hashes at once (16 MiB each)",
-         into(&ServiceLimits::passwordChecks)},
+        {"--port", 0, 65535, count, "0 picks a free port", setting(&ServiceOptions::port)},
+        {"--page-size", 1, 1000, count, "records in one page of a reply", setting(&ServiceOptions::pageSize)},
+        {"--key-max-age", 0, 10 * 365 * day, seconds, "oldest key accepted; 0 accepts keys of any age",
+         setting(&ServiceOptions::keyMaxAge)},
+        {"--threads", 1, 1024, count, "workers answering requests that have arrived whole",
+         setting(&ServiceOptions::threads)},
+        {"--max-body", ServiceLimits::kib, 4 * gib, bytes, "largest request body", limit(&ServiceLimits::maxBodyBytes)},
+        {"--max-header", ServiceLimits::kib, 64 * ServiceLimits::mib, bytes, "request line and headers together",
+         limit(&ServiceLimits::maxHeaderBytes)},
+        {"--header-timeout", 1, day, seconds, "for the request line and headers to arrive",
+         limit(&ServiceLimits::headerSeconds)},
+        {"--transfer-timeout", 1, day, seconds, "for a body or a reply, plus its size at --min-rate",
+         limit(&ServiceLimits::transferSeconds)},
+        {"--min-rate", 1, gib, bytes, "slowest transfer accepted, per second",
+         limit(&ServiceLimits::minBytesPerSecond)},
+        {"--keep-alive-timeout", 1, day, seconds, "an idle connection waits this long",
+         limit(&ServiceLimits::keepAliveSeconds)},
+        {"--keep-alive-max", 1, 1000000, count, "requests on one connection", limit(&ServiceLimits::keepAliveRequests)},
+        {"--max-connections", 2, 1000000, count, "connections at once", limit(&ServiceLimits::maxConnections)},
+        {"--buffer-budget", ServiceLimits::mib, 64 * gib, bytes, "request and reply bytes held for all connections",
+         limit(&ServiceLimits::bufferBudgetBytes)},
+        {"--max-nodes", 5, 1000000, count, "record nodes of one kind in one message", limit(&ServiceLimits::maxNodes)},
+        {"--max-reply", ServiceLimits::kib, 64 * gib, bytes, "payload of one reply",
+         limit(&ServiceLimits::maxReplyBytes), "page size x 3M"},
+        {"--max-attributes", 8, 10000, count, "attributes of one element of a message",
+         limit(&ServiceLimits::maxAttributes)},
+        {"--max-depth", 8, 10000, count, "nesting of the elements of a message", limit(&ServiceLimits::maxDepth)},
+        {"--parse-timeout", 1, day, seconds, "for reading one message", limit(&ServiceLimits::parseSeconds)},
+        {"--password-checks", 1, 1024, count, "slow password hashes at once (16 MiB each)",
+         limit(&ServiceLimits::passwordChecks)},
     };
     return options;
 }
@@ -134,12 +143,20 @@ QString shownSize(qint64 bytes)
     return QString::number(bytes);
 }
 
+QString shown(const NumberOption &option, qint64 value)
+{
+    return option.unit == Unit::Bytes ? shownSize(value) : QString::number(value);
+}
+
 QString range(const NumberOption &option)
 {
-    const auto shown = [&](qint64 value) {
-        return option.unit == Unit::Bytes ? shownSize(value) : QString::number(value);
-    };
-    return shown(option.low) + QLatin1String(" to ") + shown(option.high);
+    return shown(option, option.low) + QLatin1String(" to ") + shown(option, option.high);
+}
+
+QString shownDefault(const NumberOption &option)
+{
+    return option.defaultNote ? QLatin1String(option.defaultNote)
+                              : shown(option, option.field.current(ServiceOptions()));
 }
 
 // What the option takes, as in "a number of seconds from 1 to 86400".
@@ -157,7 +174,7 @@ bool readNumberOption(ServiceOptions &options, const NumberOption &option, const
     const bool ok = option.unit == Unit::Bytes ? readSize(value, option.low, option.high, number)
                                                : readNumber(value, option.low, option.high, number);
     if (ok)
-        option.store(options, number);
+        option.field.store(options, number);
     return ok;
 }
 
@@ -234,8 +251,7 @@ QString ServiceOptions::usage()
     for (const NumberOption &option : numberOptions()) {
         const char *placeholder = option.unit == Unit::Bytes ? "SIZE" : option.unit == Unit::Seconds ? "S" : "N";
         const QString name = QLatin1String(option.name) + QLatin1Char(' ') + QLatin1String(placeholder);
-        const QString bounds =
-            range(option) + QLatin1String(" [") + QLatin1String(option.defaultValue) + QLatin1Char(']');
+        const QString bounds = range(option) + QLatin1String(" [") + shownDefault(option) + QLatin1Char(']');
         text += QStringLiteral("  %1 %2 %3\n").arg(name, -22).arg(bounds, -26).arg(QLatin1String(option.help));
     }
     return text;
