@@ -82,6 +82,35 @@ Accounts::AddResult Accounts::passwordRule(const QString &password)
     return AddResult::Added;
 }
 
+ServiceTexts::Text Accounts::notice(AddResult result)
+{
+    switch (result) {
+    case AddResult::Added:
+        return ServiceTexts::Text::SignUpDone;
+    case AddResult::EmptyName:
+        return ServiceTexts::Text::SignUpEmptyName;
+    case AddResult::LongName:
+        return ServiceTexts::Text::SignUpLongName;
+    case AddResult::CommaInName:
+        return ServiceTexts::Text::SignUpCommaInName;
+    case AddResult::ControlInName:
+        return ServiceTexts::Text::SignUpControlInName;
+    case AddResult::FormatInName:
+        return ServiceTexts::Text::SignUpFormatInName;
+    case AddResult::BlankAroundName:
+        return ServiceTexts::Text::SignUpBlankAroundName;
+    case AddResult::ShortPassword:
+        return ServiceTexts::Text::SignUpShortPassword;
+    case AddResult::LongPassword:
+        return ServiceTexts::Text::SignUpLongPassword;
+    case AddResult::Taken:
+        return ServiceTexts::Text::SignUpTaken;
+    case AddResult::TakenInOtherCase:
+        return ServiceTexts::Text::SignUpTakenInOtherCase;
+    }
+    return ServiceTexts::Text::ServerFault;
+}
+
 Accounts::AddResult Accounts::add(const QString &name, const QString &password)
 {
     if (const AddResult fault = nameRule(name); fault != AddResult::Added)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/ServiceLimits.h"
+#include "service/ServiceTexts.h"
 
 #include <QByteArray>
 #include <QString>
@@ -62,6 +63,8 @@ public:
     // What is wrong with the name or the password of a new account, or Added when nothing is.
     static AddResult nameRule(const QString &name);
     static AddResult passwordRule(const QString &password);
+    // What the terms page and the account command say of a sign-up: that the account was made, or why not.
+    static ServiceTexts::Text notice(AddResult result);
 
     AddResult add(const QString &name, const QString &password);
     // client is the address the attempt came from; attempts without one share one back-off.

@@ -100,36 +100,6 @@ void answer(const httplib::Request &request, httplib::Response &response, const 
     }
 }
 
-// The terms page's notice after a sign-up: that the account was made, or why it was not.
-Text signUpNotice(Accounts::AddResult result)
-{
-    switch (result) {
-    case Accounts::AddResult::Added:
-        return Text::SignUpDone;
-    case Accounts::AddResult::EmptyName:
-        return Text::SignUpEmptyName;
-    case Accounts::AddResult::LongName:
-        return Text::SignUpLongName;
-    case Accounts::AddResult::CommaInName:
-        return Text::SignUpCommaInName;
-    case Accounts::AddResult::ControlInName:
-        return Text::SignUpControlInName;
-    case Accounts::AddResult::FormatInName:
-        return Text::SignUpFormatInName;
-    case Accounts::AddResult::BlankAroundName:
-        return Text::SignUpBlankAroundName;
-    case Accounts::AddResult::ShortPassword:
-        return Text::SignUpShortPassword;
-    case Accounts::AddResult::LongPassword:
-        return Text::SignUpLongPassword;
-    case Accounts::AddResult::Taken:
-        return Text::SignUpTaken;
-    case Accounts::AddResult::TakenInOtherCase:
-        return Text::SignUpTakenInOtherCase;
-    }
-    return Text::ServerFault;
-}
-
 // The language of a form cut short, from the fields that came whole before the cut: a browser
 // sends the terms page's hidden language field first.
 QString leadingLanguage(const QByteArray &start)
@@ -339,7 +309,7 @@ void ServiceServer::registerAccount(const httplib::Request &request, const httpl
         m_accounts.add(form->value(QStringLiteral("name")), form->value(QStringLiteral("password")));
     const bool taken = result == Accounts::AddResult::Taken || result == Accounts::AddResult::TakenInOtherCase;
     const int status = result == Accounts::AddResult::Added ? 200 : taken ? 409 : 400;
-    sendPage(response, status, Pages::terms(language, ServiceTexts::text(signUpNotice(result), language)));
+    sendPage(response, status, Pages::terms(language, ServiceTexts::text(Accounts::notice(result), language)));
 }
 
 } // namespace mvt

@@ -28,43 +28,14 @@ int addAccount(const ServiceOptions &options)
     const QString password = QString::fromUtf8(line).remove(QLatin1Char('\r'));
     ServiceDatabase db(options.database);
     Accounts accounts(db);
-    switch (accounts.add(options.accountName, password)) {
-    case Accounts::AddResult::Added:
-        std::printf("account %s added\n", options.accountName.toUtf8().constData());
-        return 0;
-    case Accounts::AddResult::EmptyName:
-        std::fprintf(stderr, "an account name must not be empty\n");
-        return 1;
-    case Accounts::AddResult::LongName:
-        std::fprintf(stderr, "an account name must not be longer than 64 characters\n");
-        return 1;
-    case Accounts::AddResult::CommaInName:
-        std::fprintf(stderr, "an account name must not hold a comma\n");
-        return 1;
-    case Accounts::AddResult::ControlInName:
-        std::fprintf(stderr, "an account name must not hold a control character\n");
-        return 1;
-    case Accounts::AddResult::FormatInName:
-        std::fprintf(stderr, "an account name must not hold an invisible character (a zero-width character or a "
-                             "direction mark)\n");
-        return 1;
-    case Accounts::AddResult::BlankAroundName:
-        std::fprintf(stderr, "an account name must not begin or end with a space\n");
-        return 1;
-    case Accounts::AddResult::ShortPassword:
-        std::fprintf(stderr, "a password needs at least 8 characters\n");
-        return 1;
-    case Accounts::AddResult::LongPassword:
-        std::fprintf(stderr, "a password must not be longer than 1024 characters\n");
-        return 1;
-    case Accounts::AddResult::Taken:
-        std::fprintf(stderr, "an account with this name exists already\n");
-        return 1;
-    case Accounts::AddResult::TakenInOtherCase:
-        std::fprintf(stderr, "an account with this name in other capital or small letters exists already\n");
+    const Accounts::AddResult result = accounts.add(options.accountName, password);
+    if (result != Accounts::AddResult::Added) {
+        std::fprintf(stderr, "%s\n",
+                     ServiceTexts::text(Accounts::notice(result), QStringLiteral("en")).toUtf8().constData());
         return 1;
     }
-    return 1;
+    std::printf("account %s added\n", options.accountName.toUtf8().constData());
+    return 0;
 }
 
 int serve(const ServiceOptions &options)
