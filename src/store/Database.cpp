@@ -18,7 +18,7 @@ namespace mvt {
 Database::Database(const QString &path)
 {
     if (sqlite3_open(path.toUtf8().constData(), &m_db) != SQLITE_OK) {
-        const DatabaseMessage message(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
+        const DatabaseMessage message = DatabaseMessage::of(m_db);
         sqlite3_close(m_db);
         m_db = nullptr;
         throw DatabaseError::open(message);
@@ -34,7 +34,7 @@ Database::~Database()
 
 DatabaseMessage Database::errorMessage() const
 {
-    return DatabaseMessage(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
+    return DatabaseMessage::of(m_db);
 }
 
 void Database::execute(const char *sql)

@@ -9,7 +9,7 @@ namespace mvt {
 Statement::Statement(sqlite3 *db, const char *sql) : m_db(db)
 {
     if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
-        const DatabaseMessage message(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
+        const DatabaseMessage message = DatabaseMessage::of(db);
         sqlite3_finalize(m_stmt);
         throw DatabaseError::prepare(message);
     }
@@ -103,7 +103,7 @@ std::optional<int> Statement::columnOptionalInt(int column) const
 
 DatabaseMessage Statement::errorMessage() const
 {
-    return DatabaseMessage(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
+    return DatabaseMessage::of(m_db);
 }
 
 } // namespace mvt
