@@ -14,11 +14,15 @@ bool QtTranslations::followCatalogue()
 {
     // Owned by the application object, so it ends with it.
     static QPointer<QTranslator> installed;
+    static QString installedLanguage;
+    const QString language = Resource::language().toLower();
+    // The start and every saved setting ask again; the file is read only when the language changes.
+    if (installed && installedLanguage == language)
+        return true;
     if (installed) {
         QCoreApplication::removeTranslator(installed);
         delete installed.data();
     }
-    const QString language = Resource::language().toLower();
     if (language == QLatin1String("en"))
         return true;
     auto *translator = new QTranslator(QCoreApplication::instance());
@@ -32,6 +36,7 @@ bool QtTranslations::followCatalogue()
     }
     QCoreApplication::installTranslator(translator);
     installed = translator;
+    installedLanguage = language;
     return true;
 }
 
