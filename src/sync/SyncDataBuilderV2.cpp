@@ -28,11 +28,13 @@ const char *const listRows =
 const char *const listTombstones =
     "SELECT ShoppingListId, DeviceId, SyncVersion FROM DeletedShoppingLists ORDER BY rowid";
 
-QString wrapped(const QString &element, const QString &content)
+// attributes, when given, begin with their blank: " Name='value'".
+QString wrapped(const QString &element, const QString &content, const QString &attributes = QString())
 {
     if (content.isEmpty())
-        return QLatin1Char('<') + element + QLatin1String("/>");
-    return QLatin1Char('<') + element + QLatin1Char('>') + content + QLatin1String("</") + element + QLatin1Char('>');
+        return QLatin1Char('<') + element + attributes + QLatin1String("/>");
+    return QLatin1Char('<') + element + attributes + QLatin1Char('>') + content + QLatin1String("</") + element +
+           QLatin1Char('>');
 }
 
 } // namespace
@@ -236,12 +238,9 @@ QString SyncDataBuilderV2::buildShopListHistoryData()
     if (!readRow(serial) || m_db.deviceIdentifier().isEmpty())
         return wrapped(QStringLiteral("ShopListItemHistory"), items);
     // The message's number, with the device that gave it: see LocalStore::numberHistoryMessage.
-    const QString element = QLatin1String("ShopListItemHistory Device='") +
-                            Formatters::formatStringForXmlAttribute(m_db.deviceIdentifier()) +
-                            QLatin1String("' Serial='") + serial.columnText(0) + QLatin1Char('\'');
-    if (items.isEmpty())
-        return QLatin1Char('<') + element + QLatin1String("/>");
-    return QLatin1Char('<') + element + QLatin1Char('>') + items + QLatin1String("</ShopListItemHistory>");
+    return wrapped(QStringLiteral("ShopListItemHistory"), items,
+                   QLatin1String(" Device='") + Formatters::formatStringForXmlAttribute(m_db.deviceIdentifier()) +
+                       QLatin1String("' Serial='") + serial.columnText(0) + QLatin1Char('\''));
 }
 
 } // namespace mvt
