@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 
+#include "store/DatabaseError.h"
 #include "store/DatabaseFile.h"
 #include "store/OwnerOnlyFiles.h"
 #include "texts/Resource.h"
@@ -8,7 +9,6 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -18,10 +18,7 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 namespace mvt {
@@ -40,16 +37,12 @@ constexpr int ReadWindowMs = 10000;
 // Why a folder could not be made, in the user's words.
 QString creationFailure(int error)
 {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
+    switch (DatabaseError::causeOfErrno(error)) {
+    case DatabaseError::Cause::NoPermission:
         return Resource::Form_NoPermissionToWrite();
-    case ENOSPC:
-    case EDQUOT:
+    case DatabaseError::Cause::DiskFull:
         return Resource::Form_DiskIsFull();
-    case EEXIST:
-    case ENOTDIR:
+    case DatabaseError::Cause::NotAFolder:
         return Resource::Form_FileInTheWay();
     default:
         return QString::fromLocal8Bit(std::strerror(error));
@@ -92,12 +85,9 @@ bool SingleInstance::tryBecomePrimary()
     if (m_primary)
         return true;
     m_lockFailure.clear();
-    std::error_code made;
-    std::filesystem::create_directories(QFile::encodeName(m_dataFolder).toStdString(), made);
-    if (made || !QFileInfo(m_dataFolder).isDir()) {
-        m_lockFailure =
-            Resource::format(Resource::Form_CannotCreateDataFolder(),
-                             {QDir::toNativeSeparators(m_dataFolder), creationFailure(made ? made.value() : ENOTDIR)});
+    if (const int error = DatabaseFile::createFolder(m_dataFolder)) {
+        m_lockFailure = Resource::format(Resource::Form_CannotCreateDataFolder(),
+                                         {QDir::toNativeSeparators(m_dataFolder), creationFailure(error)});
         return false;
     }
     m_lock = std::make_unique<QLockFile>(QDir(m_dataFolder).filePath(QStringLiteral("morvantelo.lock")));

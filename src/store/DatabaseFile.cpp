@@ -63,6 +63,16 @@ QString DatabaseFile::databasePath()
     return dataFolder() + QStringLiteral("/Morvantdb.sql");
 }
 
+// The errno is kept for the user's message, which Qt's mkpath does not give.
+int DatabaseFile::createFolder(const QString &folder)
+{
+    std::error_code made;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), made);
+    if (made)
+        return made.value();
+    return QFileInfo(folder).isDir() ? 0 : ENOTDIR;
+}
+
 QString DatabaseFile::partialCopyPath()
 {
     return databasePath() + QStringLiteral(".partial");
@@ -71,10 +81,8 @@ QString DatabaseFile::partialCopyPath()
 void DatabaseFile::createEditableCopyOfDatabaseIfNeeded()
 {
     const QString folder = dataFolder();
-    std::error_code made;
-    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), made);
-    if (made || !QFileInfo(folder).isDir())
-        throw copyFailure(QStringLiteral("cannot create the folder %1").arg(folder), made ? made.value() : ENOTDIR);
+    if (const int error = createFolder(folder))
+        throw copyFailure(QStringLiteral("cannot create the folder %1").arg(folder), error);
     const QString path = databasePath();
     if (QFile::exists(path))
         return;

@@ -13,6 +13,9 @@ public:
     // $XDG_DATA_HOME (or ~/.local/share) + "/Morvantelo".
     static QString dataFolder();
     static QString databasePath();
+    // Makes the folder and the folders above it; 0 when it stands as a folder, else the errno of the
+    // failure (ENOTDIR where a file stands in its place).
+    static int createFolder(const QString &folder);
     // Where the seed is written before it becomes the database.
     static QString partialCopyPath();
     // Creates the folder and copies the seed there unless a database exists; never replaces one.
