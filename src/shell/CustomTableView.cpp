@@ -141,12 +141,13 @@ void CustomTableView::paintEvent(QPaintEvent *event)
         return;
     const bool selected = selectionModel()->isRowSelected(current.row(), rootIndex());
     const QColor color = palette().color(selected ? QPalette::HighlightedText : QPalette::Highlight);
-    constexpr int edge = 2;
+    // A 2-px pen centred on the rectangle one pixel inside the row keeps the whole frame in the row.
     QPainter painter(viewport());
-    painter.fillRect(QRect(frame.left(), frame.top(), frame.width(), edge), color);
-    painter.fillRect(QRect(frame.left(), frame.bottom() - edge + 1, frame.width(), edge), color);
-    painter.fillRect(QRect(frame.left(), frame.top(), edge, frame.height()), color);
-    painter.fillRect(QRect(frame.right() - edge + 1, frame.top(), edge, frame.height()), color);
+    QPen pen(color, 2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(frame).adjusted(1, 1, -1, -1));
 }
 
 void CustomTableView::repaintRow(int row)
