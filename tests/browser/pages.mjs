@@ -35,13 +35,14 @@ try {
         result.form = await page.$$eval('form input[name="name"], form input[name="password"]', (inputs) => inputs.length);
         await page.type('input[name="name"]', name);
         await page.type('input[name="password"]', password);
-        await page.screenshot({ path: screenshot, fullPage: true });
         const [answer] = await Promise.all([
             page.waitForNavigation({ waitUntil: 'load', timeout: 30000 }),
             page.click('form button[type="submit"]'),
         ]);
         result.answerStatus = answer ? answer.status() : 0;
         result.notice = await page.$eval('#notice', (element) => element.textContent).catch(() => '');
+        // The page the user reads after sending: the notice of the sign-up, with the form to try again.
+        await page.screenshot({ path: screenshot, fullPage: true });
     } else {
         const [screenshot] = rest;
         await page.screenshot({ path: screenshot, fullPage: true });
