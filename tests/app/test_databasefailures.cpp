@@ -35,11 +35,15 @@ enum class Cause
     ReadOnly,
     DiskFull,
     Locked,
+    Refused,
 };
 
 // What makes the program's writes fail, as the user meets it, made with SQLite alone: the connection
-// refused all writing (a read-only file), the file held at its size (a full disk), or a second
-// connection holding the file (another program) past the program's busy time-out.
+// refused all writing (a read-only file), the file held at its size (a full disk), a second
+// connection holding the file (another program) past the program's busy time-out, or a rule of the
+// file that refuses a new recipe, a change of a preparation and a purchase count. SQLite rolls a
+// transaction back itself on a full disk, and the other causes fail at the first write, so only a
+// refused row fails after earlier writes of its action, with the program alone to take them back.
 class Obstacle
 {
 public:
@@ -63,6 +67,14 @@ public:
         case Cause::Locked:
             return sqlite3_open(DatabaseFile::databasePath().toUtf8().constData(), &m_holder) == SQLITE_OK &&
                    sqlite3_exec(m_holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        case Cause::Refused:
+            return m_program.exec(
+                QStringLiteral("CREATE TEMP TRIGGER refuseRecipe BEFORE INSERT ON main.Recipes "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                               "CREATE TEMP TRIGGER refusePreparation BEFORE UPDATE OF Preparation ON main.Recipes "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                               "CREATE TEMP TRIGGER refusePurchase BEFORE UPDATE OF TotalPurchases ON "
+                               "main.ShoppingListItemHistory BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         }
         return false;
     }
@@ -83,6 +95,11 @@ public:
                 m_holder = nullptr;
             }
             break;
+        case Cause::Refused:
+            m_program.exec(QStringLiteral("DROP TRIGGER IF EXISTS temp.refuseRecipe; "
+                                          "DROP TRIGGER IF EXISTS temp.refusePreparation; "
+                                          "DROP TRIGGER IF EXISTS temp.refusePurchase"));
+            break;
         }
     }
 
@@ -99,6 +116,8 @@ const char kReadOnlyEs[] = "El cambio no se ha guardado: no se puede escribir en
 const char kReadOnlyPt[] = "A alteração não foi salva: não é possível gravar no arquivo do banco de dados. Permita a "
                            "gravação nele e em sua pasta e tente novamente.";
 const char kFullPt[] = "A alteração não foi salva: o disco está cheio. Libere espaço e tente novamente.";
+const char kRefusedEn[] = "Nothing was read or saved. The database reported: Error: failed to %1 with message "
+                          "'refused'.";
 const char kLockedEn[] = "Nothing was read or saved: another program holds the database file. Close that program, "
                          "then try again.";
 
@@ -119,6 +138,7 @@ private slots:
     void saveOfARecipe_data();
     void saveOfARecipe();
     void saveOfTheSettings();
+    void tickOfAnItem_data();
     void tickOfAnItem();
 
 private:
@@ -151,6 +171,9 @@ void TestDatabaseFailures::addOnTheRecipeList_data()
     QTest::newRow("read-only file, Spanish") << Cause::ReadOnly << "es" << QString::fromUtf8(kReadOnlyEs);
     // The one row that waits for the busy time-out.
     QTest::newRow("held by another program, English") << Cause::Locked << "en" << QString::fromUtf8(kLockedEn);
+    // The id is taken before the row is refused: the counter goes back with the row.
+    QTest::newRow("refused row, English")
+        << Cause::Refused << "en" << QString::fromUtf8(kRefusedEn).arg(QStringLiteral("insert into the database"));
 }
 
 void TestDatabaseFailures::addOnTheRecipeList()
@@ -194,6 +217,8 @@ void TestDatabaseFailures::saveOfARecipe_data()
     QTest::addColumn<QString>("alert");
     QTest::newRow("full disk, Portuguese") << Cause::DiskFull << "pt" << QString::fromUtf8(kFullPt);
     QTest::newRow("read-only file, English") << Cause::ReadOnly << "en" << QString::fromUtf8(kReadOnlyEn);
+    QTest::newRow("refused preparation, English")
+        << Cause::Refused << "en" << QString::fromUtf8(kRefusedEn).arg(QStringLiteral("unload"));
 }
 
 // The save is ingredients, the recipe's row and its categories: the long preparation fails last but one,
@@ -290,14 +315,28 @@ void TestDatabaseFailures::saveOfTheSettings()
              1);
 }
 
+void TestDatabaseFailures::tickOfAnItem_data()
+{
+    QTest::addColumn<Cause>("cause");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("alert");
+    QTest::newRow("read-only file, Portuguese") << Cause::ReadOnly << "pt" << QString::fromUtf8(kReadOnlyPt);
+    // The item's mark is written before its purchase is refused, and goes back with it.
+    QTest::newRow("refused purchase count, English")
+        << Cause::Refused << "en" << QString::fromUtf8(kRefusedEn).arg(QStringLiteral("unload"));
+}
+
 // A tick that cannot be stored is not shown, and the same row can be ticked again at once.
 void TestDatabaseFailures::tickOfAnItem()
 {
+    QFETCH(Cause, cause);
+    QFETCH(QString, language);
+    QFETCH(QString, alert);
     test::ListProgram program;
     QVERIFY(program.launched());
     test::RecordingAlerts alerts;
     program.addList(QStringLiteral("Market"), {QStringLiteral("1|Milk"), QStringLiteral("|Bread")});
-    QVERIFY(useLanguage(program, "pt"));
+    QVERIFY(useLanguage(program, qPrintable(language)));
     program.addHistory(QStringLiteral("Milk"));
     QVERIFY(QTest::qWaitForWindowExposed(program.window()));
     QTest::mouseClick(program.screenAs<MasterView>()->menuShoppingListButton(), Qt::LeftButton);
@@ -305,13 +344,13 @@ void TestDatabaseFailures::tickOfAnItem()
     auto *detail = program.screenAs<ShoppListView>();
     QVERIFY(detail);
 
-    Obstacle obstacle(program, Cause::ReadOnly);
+    Obstacle obstacle(program, cause);
     QVERIFY(obstacle.put());
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Error: ")));
     test::clickCell(detail->itemsTableView(), 0, ShoppListView::ItemColumn);
-    QCOMPARE(sheetTexts(alerts), QString::fromUtf8(kReadOnlyPt));
+    QCOMPARE(sheetTexts(alerts), alert);
     QCOMPARE(test::bulletAt(detail->itemsTableView(), 0, ShoppListView::CheckColumn), RowBullet::Check);
-    QVERIFY(test::saveScreenshot(program.window(), QStringLiteral("database-failure-tick")));
+    QVERIFY(test::saveScreenshot(program.window(), QStringLiteral("database-failure-tick-") + QTest::currentDataTag()));
     obstacle.remove();
     QCOMPARE(program.storedItems(QStringLiteral("Market")), QStringList({"Milk|1|0", "Bread||0"}));
     QCOMPARE(program.number("SELECT TotalPurchases FROM ShoppingListItemHistory WHERE ItemName = 'Milk'"), 0);

@@ -195,8 +195,8 @@ void TestSyncFailures::databaseFailureEndsRunWithItsText()
 }
 
 // The account was saved while the keyring was open; now it is locked. Not one call reaches the
-// service, which would count a wrong password against the account: the sheet names the keyring, and
-// the run once it is unlocked finds everything still to send.
+// service, which would count a wrong password against the account, and no run starts: the sheet names
+// the keyring at once, and the run once it is unlocked finds everything still to send.
 void TestSyncFailures::lockedKeyringSendsNothing()
 {
     const QString account = m_service->newAccount(password);
@@ -210,6 +210,7 @@ void TestSyncFailures::lockedKeyringSendsNothing()
     a.secrets().locked = true;
 
     SyncOptionsView *screen = a.openSyncScreen();
+    QSignalSpy steps(screen, &SyncOptionsView::stepStarted);
     // The sheet as the user sees it, in the UI language.
     Resource::setLanguage(QStringLiteral("es"));
     Alerts::setCurrent(nullptr);
@@ -228,6 +229,7 @@ void TestSyncFailures::lockedKeyringSendsNothing()
         const qsizetype before = alerts.sheets.size();
         QTest::mouseClick(scopes[scope], Qt::LeftButton);
         QTest::mouseClick(screen->syncButton(), Qt::LeftButton);
+        QVERIFY2(!screen->progressBar(), "a run started");
         QTRY_COMPARE(alerts.sheets.size(), before + 1);
         QCOMPARE(alerts.sheets.last().message, Resource::Form_KeyringUnavailable());
         QVERIFY(screen->syncButton()->isEnabled());
@@ -237,6 +239,7 @@ void TestSyncFailures::lockedKeyringSendsNothing()
     }
     QTest::qWait(100);
     QCOMPARE(site.connections, 0);
+    QCOMPARE(steps.count(), 0);
     QCOMPARE(a.count("SELECT SUM(ModifiedSinceSync) FROM Recipes"), 2);
     QCOMPARE(a.text("SELECT PurchasesSinceSync FROM ShoppingListItemHistory"), QStringLiteral("1"));
 

@@ -282,6 +282,11 @@ void TestSyncHostile::pagesEndAndNeverCountPastTheTotal()
         const QRegularExpressionMatch match = counts.match(text);
         QVERIFY2(match.hasMatch() && match.captured(1).toInt() <= match.captured(2).toInt(), qPrintable(text));
     }
+    // A run that ends well was seen counting, and its last record is the last of its total.
+    if (completed)
+        QVERIFY2(
+            progress.texts.value(progress.texts.size() - 1).contains(QStringLiteral("%1 of %1").arg(records.size())),
+            qPrintable(progress.texts.join(QStringLiteral(" / "))));
 }
 
 // Every reply comes at one byte a second, so the idle time-out never passes and the page alone would

@@ -104,8 +104,9 @@ public:
     }
     QString url(const QString &path) const { return baseUrl() + path; }
 
-    // The account command, with the password on standard input; answers its exit status.
-    int addAccount(const QString &name, const QString &password) const
+    // The account command, with the password on standard input; answers its exit status, and puts what
+    // it wrote to standard error into errors when given.
+    int addAccount(const QString &name, const QString &password, QString *errors = nullptr) const
     {
         QProcess command;
         command.start(executable(),
@@ -113,6 +114,8 @@ public:
         command.write(password.toUtf8() + '\n');
         command.closeWriteChannel();
         command.waitForFinished(20000);
+        if (errors)
+            *errors = QString::fromUtf8(command.readAllStandardError());
         return command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1;
     }
 

@@ -216,21 +216,26 @@ void TestServiceWeb::lookAlikeNamesAreRefused_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("notice");
+    // What the account command, which speaks English, says of the same name.
+    QTest::addColumn<QString>("commandNotice");
+    const QString otherCase =
+        QStringLiteral("An account with this name exists already, written with other capital or small letters.");
+    const QString invisible = QStringLiteral(
+        "The account name must not hold invisible characters, such as zero-width spaces or direction marks.");
     QTest::newRow("small letters") << "look alike"
-                                   << "en" << 409
-                                   << "An account with this name exists already, written with other capital or small "
-                                      "letters.";
+                                   << "en" << 409 << otherCase << otherCase;
     QTest::newRow("capitals, Spanish")
         << "LOOK ALIKE"
         << "es" << 409
-        << QString::fromUtf8("Ya existe una cuenta con este nombre, escrito con otras mayúsculas o minúsculas.");
+        << QString::fromUtf8("Ya existe una cuenta con este nombre, escrito con otras mayúsculas o minúsculas.")
+        << otherCase;
     QTest::newRow("zero-width space, Portuguese")
         << QString::fromUtf8("Look\u200b Alike") << "pt" << 400
         << QString::fromUtf8("O nome da conta não pode conter caracteres invisíveis, como espaços de largura zero ou "
-                             "marcas de direção.");
-    QTest::newRow("direction override")
-        << QString::fromUtf8("\u202eekilA kooL") << "en" << 400
-        << "The account name must not hold invisible characters, such as zero-width spaces or direction marks.";
+                             "marcas de direção.")
+        << invisible;
+    QTest::newRow("direction override") << QString::fromUtf8("\u202eekilA kooL") << "en" << 400 << invisible
+                                        << invisible;
 }
 
 // Neither the terms page's form nor the account command takes a name that reads as an existing one.
@@ -240,6 +245,7 @@ void TestServiceWeb::lookAlikeNamesAreRefused()
     QFETCH(QString, language);
     QFETCH(int, status);
     QFETCH(QString, notice);
+    QFETCH(QString, commandNotice);
     static bool added = false;
     if (!added)
         QCOMPARE(addAccount(QStringLiteral("Look Alike"), QStringLiteral("secret-look")), QStringLiteral("200"));
@@ -252,7 +258,9 @@ void TestServiceWeb::lookAlikeNamesAreRefused()
     const QString page = QString::fromStdString(result->body);
     QVERIFY2(page.contains(QLatin1String("<p id=\"notice\"><b>") + notice.toHtmlEscaped() + QLatin1String("</b></p>")),
              qPrintable(page));
-    QCOMPARE(m_service->addAccount(name, QStringLiteral("secret-long")), 1);
+    QString commandErrors;
+    QCOMPARE(m_service->addAccount(name, QStringLiteral("secret-long"), &commandErrors), 1);
+    QCOMPARE(commandErrors, commandNotice + QLatin1Char('\n'));
     ResponseParser parser;
     const WSResponse owner = askOnce(SyncCalls(QStringLiteral("Look Alike"), QStringLiteral("secret-look")),
                                      Messages::recipesPage(), parser);

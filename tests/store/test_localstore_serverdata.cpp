@@ -449,7 +449,7 @@ void TestLocalStoreServerData::historyReply()
 }
 
 // The service's deletion of its version 5 of each name: what this computer received at that version
-// or before goes, and so does a name of unknown version (Jam, which a received list brought); a name
+// (Sugar) or before goes, and so does a name of unknown version (Jam, which a received list brought); a name
 // made here since, or made again at a later version, stays. Names take the version of the answer,
 // none when it gives none; a deletion here keeps the version of the name it deletes.
 void TestLocalStoreServerData::serviceVersionsDecideDeletions()
@@ -459,7 +459,7 @@ void TestLocalStoreServerData::serviceVersionsDecideDeletions()
                    "TotalPurchases, PurchasesSinceSync, CreationDate, SyncVersion) VALUES "
                    "('Milk', 0, 0, 0, 0, 20240101, 4), ('Salt', 0, 0, 0, 0, 20240101, 0), "
                    "('Tea', 0, 0, 0, 0, 20240101, NULL), ('Rice', 0, 0, 0, 0, 20240101, 9), "
-                   "('Flour', 0, 0, 0, 0, 20240101, 2)"));
+                   "('Sugar', 0, 0, 0, 0, 20240101, 5), ('Flour', 0, 0, 0, 0, 20240101, 2)"));
     ShopListData list(3, other, 6, QStringLiteral("MS"));
     list.setName(QStringLiteral("Weekly"));
     ItemData jam;
@@ -467,7 +467,7 @@ void TestLocalStoreServerData::serviceVersionsDecideDeletions()
     list.itemList() << jam;
     f.store->updateShoppingList(list);
     QList<ItemHistoryData> items;
-    for (const char *name : {"Milk", "Salt", "Tea", "Rice", "Jam"})
+    for (const char *name : {"Milk", "Salt", "Tea", "Rice", "Sugar", "Jam"})
         items << ItemHistoryData(QString::fromLatin1(name), QString(), QString(), QStringLiteral("20240514"), QString(),
                                  0, 5);
     items << ItemHistoryData(QStringLiteral("Flour"), QString(), QString(), QString(), QString(), 1, 7)

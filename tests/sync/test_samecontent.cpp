@@ -92,6 +92,9 @@ void TestSameContent::recipes_data()
     QTest::newRow("shared date") << RecipeChange([](RecipeData &r) { r.setShareDate(QStringLiteral("20240501")); })
                                  << false;
     QTest::newRow("photo") << RecipeChange([](RecipeData &r) { r.setRecipeImage(QString()); }) << false;
+    QTest::newRow("ingredient name") << RecipeChange([](RecipeData &r) {
+        r.ingredients()[1].setName(QStringLiteral("Sea salt"));
+    }) << false;
     QTest::newRow("ingredient quantity") << RecipeChange([](RecipeData &r) {
         r.ingredients()[1].setQuantity(QStringLiteral("1 pinch"));
     }) << false;
@@ -124,6 +127,8 @@ void TestSameContent::lists_data()
     QTest::newRow("quantity left out") << ListChange([](ShopListData &l) { l.itemList()[0].setQuantity({}); }) << true;
     QTest::newRow("name") << ListChange([](ShopListData &l) { l.setName(QStringLiteral("Picnic")); }) << false;
     QTest::newRow("comments") << ListChange([](ShopListData &l) { l.setComments(QString()); }) << false;
+    QTest::newRow("item name") << ListChange([](ShopListData &l) { l.itemList()[0].setName(QStringLiteral("Nuts")); })
+                               << false;
     QTest::newRow("item done") << ListChange([](ShopListData &l) { l.itemList()[0].setCompleted(true); }) << false;
     QTest::newRow("item quantity") << ListChange([](ShopListData &l) {
         l.itemList()[1].setQuantity(QStringLiteral("2 l"));
